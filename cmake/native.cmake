@@ -1,0 +1,32 @@
+# Host build: unit tests of the portable logic and the artwork generator.
+
+file(GLOB TAMRIK_ARTWORK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/artwork/*.cpp)
+if(TAMRIK_ARTWORK_SOURCES)
+  add_executable(artwork ${TAMRIK_ARTWORK_SOURCES})
+endif()
+
+if(BUILD_TESTING)
+  file(GLOB TAMRIK_UNIT_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/unit/*.cpp)
+  add_executable(unit_tests ${TAMRIK_UNIT_TEST_SOURCES})
+  target_include_directories(unit_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(unit_tests PRIVATE tamrik_logic GTest::gtest GTest::gtest_main)
+  target_compile_definitions(unit_tests PRIVATE
+    TAMRIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TAMRIK_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  gtest_discover_tests(unit_tests DISCOVERY_TIMEOUT 60)
+  if(TARGET artwork)
+    add_dependencies(unit_tests artwork)
+  endif()
+endif()
+
+# A libFuzzer target for the GIF decoder, built only with clang (-DTAMRIK_FUZZ=ON).
+option(TAMRIK_FUZZ "Build fuzz targets (clang only)" OFF)
+if(TAMRIK_FUZZ)
+  file(GLOB TAMRIK_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
+  foreach(src ${TAMRIK_FUZZ_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE tamrik_logic)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+  endforeach()
+endif()

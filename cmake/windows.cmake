@@ -1,0 +1,56 @@
+# Windows build: the executable, its Win32 bindings and their tests (run under Wine when
+# cross-compiled).
+
+add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+
+file(GLOB_RECURSE TAMRIK_WIN32_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*_win32.cpp)
+list(FILTER TAMRIK_WIN32_SOURCES EXCLUDE REGEX "/main_win32\\.cpp$")
+add_library(tamrik_win32 STATIC ${TAMRIK_WIN32_SOURCES})
+target_link_libraries(tamrik_win32 PUBLIC tamrik_logic comctl32 shell32 gdi32 user32)
+
+set(TAMRIK_RESOURCES ${PROJECT_SOURCE_DIR}/resources/tamrik_uploader.rc)
+
+if(MINGW)
+  # One self-contained file: no libstdc++, libgcc or winpthread DLL beside it.
+  set(TAMRIK_STATIC_LINK -static -static-libgcc -static-libstdc++)
+endif()
+
+add_executable(tamrik_uploader WIN32 ${PROJECT_SOURCE_DIR}/src/app/main_win32.cpp ${TAMRIK_RESOURCES})
+target_link_libraries(tamrik_uploader PRIVATE tamrik_win32)
+if(MINGW)
+  target_link_options(tamrik_uploader PRIVATE ${TAMRIK_STATIC_LINK} -municode -s)
+endif()
+
+if(BUILD_TESTING)
+  # In-process tests of the bindings.
+  file(GLOB TAMRIK_WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win32/*.cpp)
+  if(TAMRIK_WIN32_TEST_SOURCES)
+    add_executable(win32_tests ${TAMRIK_WIN32_TEST_SOURCES} ${TAMRIK_RESOURCES})
+    target_include_directories(win32_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(win32_tests PRIVATE tamrik_win32 gtest)
+    target_link_options(win32_tests PRIVATE ${TAMRIK_STATIC_LINK})
+    gtest_discover_tests(win32_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES TIMEOUT 120)
+  endif()
+
+  # Stand-ins for external programs, each one small executable.
+  file(GLOB TAMRIK_DOUBLE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/doubles/*_double.cpp)
+  foreach(src ${TAMRIK_DOUBLE_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_link_options(${name} PRIVATE ${TAMRIK_STATIC_LINK})
+  endforeach()
+
+  # The real executable driven from another process. It finds tamrik_uploader.exe beside
+  # itself.
+  file(GLOB TAMRIK_E2E_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*.cpp)
+  if(TAMRIK_E2E_TEST_SOURCES)
+    add_executable(e2e_tests ${TAMRIK_E2E_TEST_SOURCES})
+    target_include_directories(e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+    target_link_libraries(e2e_tests PRIVATE gtest gtest_main user32 gdi32)
+    target_link_options(e2e_tests PRIVATE ${TAMRIK_STATIC_LINK})
+    add_dependencies(e2e_tests tamrik_uploader)
+    gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
+                         PROPERTIES TIMEOUT 180)
+  endif()
+endif()

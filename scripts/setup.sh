@@ -1,0 +1,81 @@
+# Shared set-up for the project's scripts; sourced, not run.
+# Installs what is missing (Debian packages), prepares a Wine prefix of the project's own
+# and a virtual X display when none is given.
+
+TAMRIK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+TAMRIK_PACKAGES=(cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
+  wine wine64 xvfb xauth fonts-wine xdotool x11-utils imagemagick socat)
+
+tamrik_log() { printf '== %s\n' "$*" >&2; }
+
+tamrik_ensure_packages() {
+  local missing=() p
+  for p in "${TAMRIK_PACKAGES[@]}" "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -eq 0 ] && return 0
+  tamrik_log "installing: ${missing[*]}"
+  local sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+}
+
+# A display: the caller's, or a virtual one of our own that ends with the script.
+tamrik_ensure_display() {
+  if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
+  local n
+  for n in $(seq 91 140); do
+    [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
+    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    TAMRIK_XVFB_PID=$!
+    export DISPLAY=":$n"
+    local i
+    for i in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
+    trap 'tamrik_cleanup' EXIT
+    tamrik_log "virtual display $DISPLAY"
+    return 0
+  done
+  echo "no free X display number" >&2
+  return 1
+}
+
+tamrik_cleanup() {
+  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
+  [ -n "${TAMRIK_XVFB_PID:-}" ] && kill "$TAMRIK_XVFB_PID" >/dev/null 2>&1
+  return 0
+}
+
+# The project's own Wine prefix under build/, with the fonts the window is designed for and
+# the X11 driver unmanaged (without a window manager, closing a window otherwise takes 2 s).
+tamrik_ensure_wine() {
+  export WINEPREFIX="${TAMRIK_WINEPREFIX:-$TAMRIK_ROOT/build/wineprefix}"
+  export WINEDEBUG="${WINEDEBUG:--all}"
+  export WINEDLLOVERRIDES="mscoree,mshtml="
+  if [ ! -f "$WINEPREFIX/.tamrik-ready" ]; then
+    tamrik_log "preparing Wine prefix $WINEPREFIX"
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    wineboot -i >/dev/null 2>&1
+    wineserver -w
+    dpkg -L fonts-wine | grep -iE '\.(ttf|fon)$' | xargs -r -I{} cp {} "$WINEPREFIX/drive_c/windows/Fonts/"
+    wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1
+    wineserver -w
+    touch "$WINEPREFIX/.tamrik-ready"
+  fi
+  # Keep one server alive for the whole script: each program then starts in a fraction of a second.
+  wineserver -p >/dev/null 2>&1
+  # Start Wine's background processes now, detached from our output: started by the first
+  # test instead, they would inherit CTest's pipes and keep it waiting.
+  wine cmd /c exit >/dev/null 2>&1 </dev/null
+}
+
+tamrik_build_windows() {
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j2 "$@"
+}
+
+tamrik_build_native() {
+  cmake --preset native >/dev/null
+  cmake --build --preset native -j2 "$@"
+}

@@ -1,0 +1,32 @@
+#include "win32/text_win32.h"
+
+#include <vector>
+
+namespace tamrik::win32 {
+
+std::wstring Widen(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), n);
+  return out;
+}
+
+std::string Narrow(std::wstring_view utf16) {
+  if (utf16.empty()) return {};
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), nullptr, 0,
+                                      nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, utf16.data(), static_cast<int>(utf16.size()), out.data(), n, nullptr,
+                        nullptr);
+  return out;
+}
+
+std::string WindowText(HWND hwnd) {
+  const int len = ::GetWindowTextLengthW(hwnd);
+  std::vector<wchar_t> buf(static_cast<std::size_t>(len) + 1, L'\0');
+  const int got = ::GetWindowTextW(hwnd, buf.data(), len + 1);
+  return Narrow(std::wstring_view(buf.data(), static_cast<std::size_t>(got > 0 ? got : 0)));
+}
+
+}  // namespace tamrik::win32
