@@ -64,10 +64,10 @@ tamrik_ensure_wine() {
     touch "$WINEPREFIX/.tamrik-ready"
   fi
   # Keep one server alive for the whole script: each program then starts in a fraction of a second.
-  wineserver -p >/dev/null 2>&1
+  wineserver -p >/dev/null 2>&1 || true  # fails when a server already runs
   # Start Wine's background processes now, detached from our output: started by the first
   # test instead, they would inherit CTest's pipes and keep it waiting.
-  wine cmd /c exit >/dev/null 2>&1 </dev/null
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
 tamrik_build_windows() {

@@ -1,3 +1,22 @@
+// Program entry: the information switch, or a normal run.
 #include <windows.h>
+#include <commctrl.h>
 
-int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) { return 0; }
+#include "app/application_win32.h"
+#include "app/command_line.h"
+#include "win32/text_win32.h"
+
+int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
+  using namespace tamrik;
+  if (IsInfoSwitch(win32::Narrow(::GetCommandLineW()))) {
+    ::MessageBoxW(nullptr, win32::Widen(kInfoText).c_str(), win32::Widen(kInfoCaption).c_str(), MB_OK);
+    return 0;
+  }
+  INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
+  ::InitCommonControlsEx(&icc);
+  {
+    win32::Application app;
+    app.Run();
+  }
+  return 0;
+}

@@ -1,0 +1,84 @@
+#include "ui/hint_manager_win32.h"
+
+#include <commctrl.h>
+
+#include <string>
+
+#include "ui/hint_manager.h"
+#include "win32/text_win32.h"
+
+namespace tamrik::win32 {
+namespace {
+
+COLORREF ToColorRef(unsigned rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+TTTOOLINFOW ToolOf(HWND control, wchar_t* text) {
+  TTTOOLINFOW ti{};
+  ti.cbSize = sizeof ti;
+  ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS | TTF_TRANSPARENT;
+  ti.hwnd = control;
+  ti.uId = reinterpret_cast<UINT_PTR>(control);
+  ti.lpszText = text;
+  return ti;
+}
+
+}  // namespace
+
+void HintManager::Attach(HWND control, std::string_view text) {
+  HWND tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, control, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+  ::SetWindowPos(tooltip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+
+  HDC screen = ::GetDC(nullptr);
+  const int height = -::MulDiv(HintSettings::kFontPoints, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ::ReleaseDC(nullptr, screen);
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfCharSet = DEFAULT_CHARSET;
+  const std::wstring face = Widen(HintSettings::kFontFace);
+  face.copy(lf.lfFaceName, LF_FACESIZE - 1);
+  UniqueFont font(::CreateFontIndirectW(&lf));
+  ::SendMessageW(tooltip, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+
+  std::wstring wide = Widen(text);
+  TTTOOLINFOW ti = ToolOf(control, wide.data());
+  ::SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+  ::SendMessageW(tooltip, TTM_SETTIPTEXTCOLOR, ToColorRef(HintSettings::kTextColour), 0);
+  ::SendMessageW(tooltip, TTM_SETTIPBKCOLOR, ToColorRef(HintSettings::kBackgroundColour), 0);
+  ::SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(HintSettings::kInitialDelayMs, 0));
+  ::SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(HintSettings::kShowTimeMs, 0));
+  ::SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, HintSettings::kMaxWidth);
+  RECT margins{HintSettings::kMargin, HintSettings::kMargin, HintSettings::kMargin, HintSettings::kMargin};
+  ::SendMessageW(tooltip, TTM_SETMARGIN, 0, reinterpret_cast<LPARAM>(&margins));
+  hints_.push_back({control, std::move(font), UniqueWindow(tooltip)});
+}
+
+void HintManager::SetText(HWND control, std::string_view text) {
+  HWND tooltip = TooltipOf(control);
+  if (tooltip == nullptr) return;
+  std::wstring wide = Widen(text);
+  TTTOOLINFOW ti = ToolOf(control, wide.data());
+  ::SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+HWND HintManager::TooltipOf(HWND control) const {
+  for (const Hint& h : hints_)
+    if (h.control == control) return h.tooltip.get();
+  return nullptr;
+}
+
+HintManager::~HintManager() {
+  // Tool removed, then the window destroyed, then its font deleted.
+  for (auto it = hints_.rbegin(); it != hints_.rend(); ++it) {
+    if (::IsWindow(it->tooltip.get())) {
+      TTTOOLINFOW ti = ToolOf(it->control, nullptr);
+      ::SendMessageW(it->tooltip.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    } else {
+      it->tooltip.release();  // already destroyed with its owner
+    }
+  }
+  while (!hints_.empty()) hints_.pop_back();
+}
+
+}  // namespace tamrik::win32

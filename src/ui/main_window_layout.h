@@ -1,0 +1,97 @@
+// The main window's design: its size, and every control in creation order, which is
+// also the order in which Tab moves the focus.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace tamrik {
+
+enum class ControlKind { Image, ImageButton, Label, DropDownList, Edit, Link };
+
+// Control ids double as the native control ids; none is IDOK (1) or IDCANCEL (2), which
+// dialog navigation sends for Enter and Escape.
+enum class ControlId : int {
+  StatusImage = 100,
+  CloseButton,
+  ParamsButton,
+  AutoFlashButton,
+  PortLabel,
+  HexLabel,
+  BoardLabel,
+  AvrdudeLabel,
+  PortCombo,
+  HexEdit,
+  BoardCombo,
+  FlashButton,
+  ConsoleShowButton,
+  ConsoleHideButton,
+  SiteLink,
+  RefreshButton,
+};
+
+struct ControlSpec {
+  ControlId id;
+  std::string_view name;
+  ControlKind kind;
+  int left, top, width, height;
+  std::string_view text;  // label text, edit text, or (for image buttons) the tooltip
+  bool visible;
+  bool bold;
+  int first_bitmap;  // image buttons: BITMAPn of the first image slot
+  int image_count;   // image buttons: slots filled from first_bitmap on (normal, hover, pressed, disabled)
+};
+
+struct FormGeometry {
+  static constexpr int kWidth = 119;
+  static constexpr int kHeight = 220;
+  static constexpr int kCreatedLeft = 20;
+  static constexpr int kCreatedTop = 105;
+  static constexpr int kCollapsedHeight = 56;
+  static constexpr int kOpenHeight = 212;
+};
+
+inline constexpr std::string_view kFormText = "Tamrik Uploader";
+inline constexpr std::string_view kFontFace = "MS Sans Serif";
+inline constexpr int kFontPoints = 8;
+inline constexpr unsigned kFormBackground = 0xFFFFFF;
+inline constexpr unsigned kLinkColour = 0xC0C0C0;
+inline constexpr unsigned kLinkHoverColour = 0x808080;
+// The maker's web address: the link's text and the address the shell opens are one value.
+inline constexpr std::string_view kSiteAddress = "tamrik.example";
+
+inline constexpr std::array<ControlSpec, 16> kControls = {{
+    {ControlId::StatusImage, "StatusImage", ControlKind::Image, -2, -2, 50, 50, "Есть изменения!", true, false, -1, 0},
+    {ControlId::CloseButton, "CloseButton", ControlKind::ImageButton, 93, 0, 20, 20, "", true, false, 0, 3},
+    {ControlId::ParamsButton, "ParamsButton", ControlKind::ImageButton, 50, 28, 20, 20, "Параметры", true, false, 3, 4},
+    {ControlId::AutoFlashButton, "AutoFlashButton", ControlKind::ImageButton, 70, 28, 20, 20, "Автопрошивка", true, false, 7, 3},
+    {ControlId::PortLabel, "PortLabel", ControlKind::Label, 3, 105, 85, 15, "порт Arduino", true, true, -1, 0},
+    {ControlId::HexLabel, "HexLabel", ControlKind::Label, 3, 150, 67, 15, "HEX-файл", true, true, -1, 0},
+    {ControlId::BoardLabel, "BoardLabel", ControlKind::Label, 3, 60, 75, 15, "тип Arduino", true, true, -1, 0},
+    {ControlId::AvrdudeLabel, "AvrdudeLabel", ControlKind::Label, 3, 240, 95, 17, "строка AVRDUDE", true, false, -1, 0},
+    {ControlId::PortCombo, "PortCombo", ControlKind::DropDownList, 23, 120, 85, 21, "", true, false, -1, 0},
+    {ControlId::HexEdit, "HexEdit", ControlKind::Edit, 3, 165, 105, 20, "кинь на форму", true, false, -1, 0},
+    {ControlId::BoardCombo, "BoardCombo", ControlKind::DropDownList, 3, 75, 105, 21, "", true, false, -1, 0},
+    {ControlId::FlashButton, "FlashButton", ControlKind::ImageButton, 70, 28, 20, 20, "Ручная прошивка", false, false, 10, 3},
+    {ControlId::ConsoleShowButton, "ConsoleShowButton", ControlKind::ImageButton, 90, 28, 20, 20, "Показывать консоль", true, false, 13, 3},
+    {ControlId::ConsoleHideButton, "ConsoleHideButton", ControlKind::ImageButton, 90, 28, 20, 20, "Прятать консоль", false, false, 16, 3},
+    {ControlId::SiteLink, "SiteLink", ControlKind::Link, 10, 190, 87, 18, kSiteAddress, true, false, -1, 0},
+    {ControlId::RefreshButton, "RefreshButton", ControlKind::ImageButton, 1, 120, 20, 20, "Обновить", true, false, 19, 4},
+}};
+
+// Items of the board list when it is created.
+inline constexpr std::array<std::string_view, 4> kBoardNames = {"Uno", "Nano", "Pro Mini", "Duemilanove"};
+
+struct Origin {
+  int left;
+  int top;
+};
+
+// Centred on a screen of the given size; the division truncates toward zero.
+constexpr Origin CentredOrigin(int screen_width, int screen_height, int width, int height) {
+  return {(screen_width - width) / 2, (screen_height - height) / 2};
+}
+
+const ControlSpec& SpecOf(ControlId id);
+
+}  // namespace tamrik

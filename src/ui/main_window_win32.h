@@ -1,0 +1,86 @@
+// MainForm: the caption-less, taskbar-less window with every control of the design, in
+// creation (and Tab) order. It turns control notifications into calls on MainWindowEvents;
+// until events are set (the start of the run) nothing is delivered.
+#pragma once
+
+#include <windows.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "ui/hint_manager_win32.h"
+#include "ui/image_button_win32.h"
+#include "ui/main_window_layout.h"
+#include "ui/status_image_win32.h"
+#include "win32/handle_win32.h"
+#include "win32/timer_win32.h"
+#include "win32/window_win32.h"
+
+namespace tamrik::win32 {
+
+class MainWindowEvents {
+ public:
+  virtual ~MainWindowEvents() = default;
+  // An image button or the status picture was clicked.
+  virtual void OnClick(ControlId id) = 0;
+  // The user picked an item of a drop-down list (after the current message).
+  virtual void OnListPick(ControlId id, int index) = 0;
+  // The text of the HEX box changed.
+  virtual void OnHexEdited() = 0;
+  // A close request (the close button's or the system's), before the window closes.
+  virtual void OnCloseRequest() = 0;
+};
+
+class MainWindow : public WindowBase {
+ public:
+  MainWindow();
+  ~MainWindow() override;
+
+  // Delivery of events starts here; null stops it.
+  void SetEvents(MainWindowEvents* events) { events_ = events; }
+
+  HWND control(ControlId id) const;
+  ImageButton& button(ControlId id) const;
+  StatusImage& status_image() const { return *status_image_; }
+  HintManager& hints() { return hints_; }
+  WindowTimers& timers() { return *timers_; }
+
+  // Shows the window (the first showing and any later one).
+  void Show();
+  void Close() { ::SendMessageW(hwnd(), WM_CLOSE, 0, 0); }
+  // Opens the maker's web address through the shell.
+  void OpenSite() const;
+  bool link_hover() const { return link_hover_; }
+
+ protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
+
+ private:
+  void CreateControls();
+  HWND CreateStandardControl(const ControlSpec& spec);
+  void StartMove();
+  void OnCommand(WPARAM wp, LPARAM lp);
+  void OnSelectionChanged(ControlId id);
+  LRESULT OnDrawItem(const DRAWITEMSTRUCT& item);
+  LRESULT OnControlColour(HDC dc, HWND control);
+  void OnCloseMessage();
+  void SetLinkHover(bool hover);
+  static LRESULT CALLBACK LinkSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+
+  MainWindowEvents* events_ = nullptr;
+  UniqueWindow owner_;  // hidden owner: an owned window gets no taskbar button
+  UniqueIcon icon_;
+  UniqueFont font_;
+  UniqueFont bold_font_;
+  UniqueFont link_hover_font_;
+  std::unique_ptr<WindowTimers> timers_;
+  std::unique_ptr<StatusImage> status_image_;
+  std::map<ControlId, std::unique_ptr<ImageButton>> buttons_;
+  std::map<ControlId, HWND> controls_;  // destroyed with the window
+  HintManager hints_;
+  bool link_hover_ = false;
+};
+
+}  // namespace tamrik::win32
