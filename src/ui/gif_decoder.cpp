@@ -229,7 +229,7 @@ void DecodeLzw(CodeReader& codes, int min_code_size, PixelSink& sink) {
       prev = -1;
       continue;
     }
-    if (code == end) continue;
+    if (code == end) return;
     if (prev < 0) {
       if (code >= next) return;  // corrupt: no string for it yet
       emit(code);
