@@ -1,0 +1,79 @@
+#include "flash/board_table.h"
+
+#include <algorithm>
+
+#include "settings/settings.h"
+
+namespace tamrik {
+namespace {
+
+constexpr char kPercentMark = '\0';
+constexpr char kValueMark = '\1';
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+void ReplaceAll(std::string& s, std::string_view from, std::string_view to) {
+  for (std::size_t pos = s.find(from); pos != std::string::npos; pos = s.find(from, pos + to.size()))
+    s.replace(pos, from.size(), to);
+}
+
+}  // namespace
+
+void AddBoards(DropDownList& list) {
+  for (const Board& b : kBoards) list.Add(b.name);
+}
+
+void BaudTable::Lookup(int index) {
+  const bool inside = index >= 0 && index < static_cast<int>(kBoards.size());
+  found_ = inside ? std::string(kBoards[static_cast<std::size_t>(index)].baud) : std::string();
+  index_ = inside ? index : -1;
+}
+
+std::string ComposeLine(std::string_view line_template, const std::array<std::string, 3>& arguments) {
+  std::string work(line_template);
+  ReplaceAll(work, "%%", std::string_view(&kPercentMark, 1));
+  for (int n = 1; n <= 3; ++n) {
+    const std::string token = "%" + std::to_string(n);
+    const std::string& value = arguments[static_cast<std::size_t>(n - 1)];
+    std::size_t pos = work.find(token);
+    while (pos != std::string::npos) {
+      const std::size_t after = pos + token.size();
+      if (after < work.size() && IsDigit(work[after])) {
+        pos = work.find(token, pos + 1);
+        continue;
+      }
+      work.replace(pos, token.size(), kValueMark + value);
+      pos = work.find(token, pos + 1 + value.size());
+    }
+  }
+  std::erase(work, kValueMark);
+  std::replace(work.begin(), work.end(), kPercentMark, '%');
+  return work;
+}
+
+void CommandFormatter::SetTemplate(const TData& value) {
+  std::string text = ToText(value);
+  template_ = text.empty() ? std::string(kBuiltInTemplate) : std::move(text);
+}
+
+void CommandFormatter::Compose() {
+  const auto read = [](const std::function<std::string()>& source) { return source ? source() : std::string(); };
+  line_ = ComposeLine(template_, {read(sources_.port), read(sources_.baud), read(sources_.hex_path)});
+}
+
+void BoardChoice::LookupAndCompose(int index) {
+  bauds_.Lookup(index);
+  formatter_.Compose();
+}
+
+void BoardChoice::OnPicked(int index) {
+  LookupAndCompose(index);
+  WriteSetting(store_, kBoardSetting, TData(list_.SelectedText()));
+}
+
+void BoardChoice::Restore(const TData& stored_name) {
+  SelectByName(list_, ToText(stored_name));
+  LookupAndCompose(list_.Selected());
+}
+
+}  // namespace tamrik

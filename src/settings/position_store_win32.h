@@ -1,0 +1,31 @@
+// The main window's outer rectangle as the position store sees it.
+#pragma once
+
+#include <windows.h>
+
+#include "settings/position_store.h"
+
+namespace tamrik::win32 {
+
+class WindowRect final : public WindowRectView {
+ public:
+  explicit WindowRect(HWND hwnd) : hwnd_(hwnd) {}
+
+  std::int32_t Left() const override { return Rect().left; }
+  std::int32_t Top() const override { return Rect().top; }
+  std::int32_t Width() const override { return Rect().right - Rect().left; }
+  std::int32_t Height() const override { return Rect().bottom - Rect().top; }
+  void SetLeft(std::int32_t left) override;
+  void SetTop(std::int32_t top) override;
+  void SetWidth(std::int32_t width) override;
+  void SetHeight(std::int32_t height) override;
+
+ private:
+  RECT Rect() const;
+  void Move(int left, int top) const;
+  void Resize(int width, int height) const;
+
+  HWND hwnd_;
+};
+
+}  // namespace tamrik::win32

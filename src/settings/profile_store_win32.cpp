@@ -1,0 +1,68 @@
+#include "settings/profile_store_win32.h"
+
+#include <windows.h>
+
+#include <vector>
+
+#include "win32/handle_win32.h"
+#include "win32/text_win32.h"
+
+namespace tamrik::win32 {
+namespace {
+
+// A missing or empty file becomes an empty UTF-16LE file, so that the profile functions
+// write it in UTF-16. Failures are left to the write that follows, which fails silently too.
+void EnsureUnicodeFile(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data) &&
+      (data.nFileSizeLow != 0 || data.nFileSizeHigh != 0 || (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)))
+    return;
+  HANDLE raw = ::CreateFileW(path.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                             nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (raw == INVALID_HANDLE_VALUE) return;
+  const UniqueKernelHandle file(raw);
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart != 0) return;  // someone was quicker
+  static constexpr BYTE kBom[] = {0xFF, 0xFE};
+  DWORD written = 0;
+  ::WriteFile(file.get(), kBom, sizeof kBom, &written, nullptr);
+}
+
+}  // namespace
+
+std::wstring SettingsFileBesideExecutable() {
+  // Grown until the whole path fits: a path may be longer than MAX_PATH.
+  std::vector<wchar_t> buf(MAX_PATH);
+  for (;;) {
+    const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
+    if (n == 0) return std::wstring(kSettingsFileName);
+    if (n < buf.size()) {
+      std::wstring path(buf.data(), n);
+      path.erase(path.find_last_of(L'\\') + 1);  // npos + 1 == 0: no folder at all
+      return path + std::wstring(kSettingsFileName);
+    }
+    buf.resize(buf.size() * 2);
+  }
+}
+
+std::string ProfileStore::ReadText(std::string_view section, std::string_view key) const {
+  const std::wstring wsection = Widen(section);
+  const std::wstring wkey = Widen(key);
+  // A value that fills the buffer may have been cut: grow until it fits.
+  std::vector<wchar_t> buf(1024);
+  for (;;) {
+    const DWORD n = ::GetPrivateProfileStringW(wsection.c_str(), wkey.c_str(), L"", buf.data(),
+                                               static_cast<DWORD>(buf.size()), path_.c_str());
+    if (n + 1 < buf.size()) return Narrow(std::wstring_view(buf.data(), n));
+    buf.resize(buf.size() * 2);
+  }
+}
+
+void ProfileStore::WriteText(std::string_view section, std::string_view key, std::string_view text) {
+  EnsureUnicodeFile(path_);
+  ::WritePrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(), Widen(text).c_str(), path_.c_str());
+  // Only the file name: writes the system's cached copy of the file to disk now.
+  ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_.c_str());
+}
+
+}  // namespace tamrik::win32

@@ -1,0 +1,36 @@
+// The settings file through the system's profile (initialization-file) functions.
+//
+// The program's texts are UTF-8; the file is read and written through the wide functions.
+// A file those functions create is ANSI, which would turn letters outside the code page
+// (a Cyrillic HEX path on a Western system) into "?". So a write that finds no file, or an
+// empty one, first puts a UTF-16LE byte order mark in it: the profile functions then keep
+// the file in UTF-16 and every text round-trips. An ANSI file written by hand is left as it is.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "settings/settings_store.h"
+
+namespace tamrik::win32 {
+
+inline constexpr std::wstring_view kSettingsFileName = L"tamrik_uploader.ini";
+
+// The settings file in the folder of the running executable, whatever the current folder.
+std::wstring SettingsFileBesideExecutable();
+
+class ProfileStore final : public SettingsStore {
+ public:
+  ProfileStore() : ProfileStore(SettingsFileBesideExecutable()) {}
+  explicit ProfileStore(std::wstring path) : path_(std::move(path)) {}
+
+  const std::wstring& path() const { return path_; }
+
+  std::string ReadText(std::string_view section, std::string_view key) const override;
+  void WriteText(std::string_view section, std::string_view key, std::string_view text) override;
+
+ private:
+  std::wstring path_;
+};
+
+}  // namespace tamrik::win32

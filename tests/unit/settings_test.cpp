@@ -1,0 +1,157 @@
+#include "settings/settings.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "doubles/fake_settings_store.h"
+#include "doubles/print_data.h"
+#include "settings/position_store.h"
+
+namespace tamrik {
+namespace {
+
+using testing::FakeSettingsStore;
+
+TEST(SettingItems, WriteTheirKeysWithTheirKindsConversion) {
+  const struct {
+    SettingItem item;
+    TData value;
+    FakeSettingsStore::Write written;
+  } cases[] = {
+      {kHexSetting, TData(R"(C:\прошивки\blink.hex)"), {"Init", "HEX", R"(C:\прошивки\blink.hex)"}},
+      {kHexSetting, TData(), {"Init", "HEX", ""}},
+      {kConsoleSetting, TData(1), {"Init", "Consol", "1"}},
+      {kConsoleSetting, TData("12abc"), {"Init", "Consol", "12"}},
+      {kAutoSetting, TData(-3), {"Init", "Auto", "-3"}},
+      {kAutoSetting, TData(2.5), {"Init", "Auto", "2"}},
+      {kAutoSetting, TData("abc"), {"Init", "Auto", "0"}},
+      {kBoardSetting, TData("Pro Mini"), {"Init", "Arduino", "Pro Mini"}},
+      {kPortSetting, TData("COM10"), {"Init", "Port", "COM10"}},
+      {kPortSetting, TData(7), {"Init", "Port", "7"}},
+      {kParamSetting, TData("-P%1"), {"AVRDUDE", "Param", "-P%1"}},
+  };
+  for (const auto& c : cases) {
+    FakeSettingsStore store;
+    WriteSetting(store, c.item, c.value);
+    EXPECT_EQ(store.writes(), std::vector<FakeSettingsStore::Write>{c.written}) << c.item.name;
+  }
+}
+
+TEST(SettingItems, MissingKeysReadAsEmptyTextOrZero) {
+  FakeSettingsStore store;
+  for (const SettingItem& item : kSettingItems) {
+    const TData expected = item.kind == SettingKind::kText ? TData("") : TData(0);
+    EXPECT_EQ(ReadSetting(store, item), expected) << item.name;
+  }
+  EXPECT_TRUE(store.writes().empty());
+}
+
+TEST(SettingItems, HandEditedValuesArePassedOnAsRead) {
+  const struct {
+    SettingItem item;
+    const char* stored;
+    TData read;
+  } cases[] = {
+      {kConsoleSetting, "1", TData(1)},
+      {kConsoleSetting, "-1", TData(-1)},
+      {kConsoleSetting, "", TData(0)},
+      {kConsoleSetting, "yes", TData(0)},
+      {kConsoleSetting, "12abc", TData(12)},
+      {kConsoleSetting, "+7", TData(7)},
+      {kConsoleSetting, "0x10", TData(0)},
+      {kConsoleSetting, "4294967297", TData(1)},
+      {kAutoSetting, "-2147483648", TData(INT_MIN)},
+      {kAutoSetting, "2147483647", TData(INT_MAX)},
+      {kBoardSetting, "Pro*", TData("Pro*")},
+      {kBoardSetting, "nano", TData("nano")},
+      {kHexSetting, "  a.hex  ", TData("  a.hex  ")},
+      {kPortSetting, "-5", TData("-5")},
+  };
+  for (const auto& c : cases) {
+    FakeSettingsStore store;
+    store.Put(c.item.section, c.item.key, c.stored);
+    EXPECT_EQ(ReadSetting(store, c.item), c.read) << c.item.name << " " << c.stored;
+  }
+}
+
+TEST(SettingsStore, IntegersReadBackAsWritten) {
+  FakeSettingsStore store;
+  for (std::int32_t v : {0, 1, -1, 212, -32000, INT_MAX, INT_MIN}) {
+    store.WriteInteger("position", "Left", v);
+    EXPECT_EQ(store.ReadInteger("POSITION", "left", 99), v);
+  }
+  EXPECT_EQ(store.ReadInteger("position", "Top", 99), 99);
+  store.Put("position", "Top", "");
+  EXPECT_EQ(store.ReadInteger("position", "Top", 99), 99);
+}
+
+// A window that logs every change, keeping size on a move and edges on a resize.
+class FakeWindow : public WindowRectView {
+ public:
+  std::int32_t Left() const override { return left; }
+  std::int32_t Top() const override { return top; }
+  std::int32_t Width() const override { return width; }
+  std::int32_t Height() const override { return height; }
+  void SetLeft(std::int32_t v) override { Log("left", left = v); }
+  void SetTop(std::int32_t v) override { Log("top", top = v); }
+  void SetWidth(std::int32_t v) override { Log("width", width = v); }
+  void SetHeight(std::int32_t v) override { Log("height", height = v); }
+
+  std::int32_t left = 580, top = 290, width = 119, height = 220;
+  std::vector<std::string> changes;
+
+ private:
+  void Log(const char* what, std::int32_t v) { changes.push_back(std::string(what) + "=" + std::to_string(v)); }
+};
+
+class PositionFixture : public ::testing::Test {
+ protected:
+  FakeSettingsStore store;
+  FakeWindow window;
+  PositionStore position{store, window};
+};
+
+TEST_F(PositionFixture, LoadAppliesStoredValuesInOrderOnlyOnceAndWritesNothing) {
+  store.Put("Position", "HEIGHT", "56");
+  store.Put("position", "Top", "-20");
+  store.Put("position", "Left", "-1000");
+  position.LoadAtFirstShowing();
+  EXPECT_EQ(window.changes, (std::vector<std::string>{"left=-1000", "top=-20", "height=56"}));
+  EXPECT_EQ(window.width, 119);
+  EXPECT_TRUE(position.shown());
+  EXPECT_TRUE(store.writes().empty());
+
+  store.Put("position", "Left", "5");  // later showings load nothing
+  window.changes.clear();
+  position.LoadAtFirstShowing();
+  EXPECT_TRUE(window.changes.empty());
+}
+
+TEST_F(PositionFixture, LoadWithoutStoredPositionLeavesTheWindowAlone) {
+  store.Put("position", "Width", "");
+  position.LoadAtFirstShowing();
+  EXPECT_TRUE(window.changes.empty());
+  EXPECT_EQ(store.reads(), 4);
+}
+
+TEST_F(PositionFixture, SavesOnlyAfterTheFirstShowingAndOnEveryClosePath) {
+  position.Save();
+  EXPECT_TRUE(store.writes().empty());
+
+  position.LoadAtFirstShowing();
+  window.left = -300;
+  window.height = 56;
+  position.Save();  // the close button
+  position.Save();  // the close request that follows
+  const std::vector<FakeSettingsStore::Write> once{
+      {"position", "Left", "-300"}, {"position", "Top", "290"}, {"position", "Width", "119"}, {"position", "Height", "56"}};
+  std::vector<FakeSettingsStore::Write> twice = once;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_EQ(store.writes(), twice);
+}
+
+}  // namespace
+}  // namespace tamrik
