@@ -1,0 +1,24 @@
+// The microchip pictures: the window icon and the frames of the status animations.
+#pragma once
+
+#include "raster.h"
+
+namespace tamrik::artwork {
+
+inline constexpr int kStatusSide = 50;
+inline constexpr int kBoltFrames = 5;
+
+enum class ChipMark {
+  kNone,
+  kExclamation,  // the firmware file has changed
+  kCheck,        // flashing has finished
+};
+
+// The 50 × 50 status picture on a transparent background. `bolt` is -1 for none, else the
+// frame 0..4 of the lightning.
+Canvas StatusPicture(ChipMark mark, int bolt);
+
+// The icon at one of its sizes (48, 32, 24 or 16), transparent around the chip.
+Canvas IconPicture(int size);
+
+}  // namespace tamrik::artwork
