@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstddef>
+#include <memory>
 
 namespace tamrik {
 namespace {
@@ -192,15 +193,24 @@ class PixelSink {
   int x_ = 0, y_ = 0, pass_ = 0;
 };
 
-// Decodes one image's LZW data into `sink`. Stops at the end code, when the image is complete, when the data ends,
-// or at a code the table does not hold (corrupt data); whatever was decoded before stays.
-void DecodeLzw(CodeReader& codes, int min_code_size, PixelSink& sink) {
+// The LZW string table, shared by all images of a file so that a file of many tiny images costs no more than
+// its size: each image sets up its roots, the other entries are written before they are read.
+struct LzwTable {
   std::array<std::uint16_t, kMaxCodes> prefix{};
   std::array<std::uint8_t, kMaxCodes> suffix{};
   std::array<std::uint8_t, kMaxCodes> first{};
   std::array<std::uint16_t, kMaxCodes> length{};
   std::array<std::uint8_t, kMaxCodes> stack{};
+};
 
+// Decodes one image's LZW data into `sink`. Stops at the end code, when the image is complete, when the data ends,
+// or at a code the table does not hold (corrupt data); whatever was decoded before stays.
+void DecodeLzw(CodeReader& codes, int min_code_size, LzwTable& table, PixelSink& sink) {
+  auto& prefix = table.prefix;
+  auto& suffix = table.suffix;
+  auto& first = table.first;
+  auto& length = table.length;
+  auto& stack = table.stack;
   const int clear = 1 << min_code_size;
   const int end = clear + 1;
   for (int i = 0; i < clear; ++i) {
@@ -310,6 +320,7 @@ std::optional<GifAnimation> DecodeGif(std::span<const std::uint8_t> file, std::u
   std::vector<std::uint32_t> canvas;  // allocated with the first image
   std::vector<std::uint32_t> saved;   // the canvas before a frame that is to be disposed "restore previous"
   std::uint64_t total_pixels = 0;
+  const auto lzw = std::make_unique<LzwTable>();
 
   // The graphic control extension in force for the next image.
   int gce_disposal = kDisposeNone;
@@ -353,7 +364,9 @@ std::optional<GifAnimation> DecodeGif(std::span<const std::uint8_t> file, std::u
     std::uint8_t min_code_size = 0;
     if (!r.Byte(min_code_size) || min_code_size < kMinLzwCodeSize || min_code_size > kMaxLzwCodeSize) break;
 
-    if (total_pixels + screen_pixels > GifLimits::kMaxTotalPixels) break;
+    if (total_pixels + screen_pixels > GifLimits::kMaxTotalPixels || anim.frames.size() >= GifLimits::kMaxFrames) {
+      break;
+    }
     total_pixels += screen_pixels;
 
     if (canvas.empty()) canvas.assign(screen_pixels, background);
@@ -375,7 +388,7 @@ std::optional<GifAnimation> DecodeGif(std::span<const std::uint8_t> file, std::u
     const Palette& palette = has_local ? local : (has_global ? global : kBlack);
     CodeReader codes(r);
     PixelSink sink(canvas, width, height, rect, (image_flags & kInterlaceFlag) != 0, palette, gce_transparent);
-    DecodeLzw(codes, min_code_size, sink);
+    DecodeLzw(codes, min_code_size, *lzw, sink);
 
     anim.frames.push_back(GifFrame{canvas, gce_delay_ms});
     pending_disposal = gce_disposal;

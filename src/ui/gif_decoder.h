@@ -2,6 +2,7 @@
 // of the logical screen, the way the status indicator plays it.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -24,6 +25,7 @@ struct GifAnimation {
 struct GifLimits {
   static constexpr int kMaxScreenSide = 4096;                              // logical screen width/height
   static constexpr std::uint64_t kMaxTotalPixels = 16ull * 1024 * 1024;    // summed over all composed frames
+  static constexpr std::size_t kMaxFrames = 65536;                         // bounds the per-frame overhead
 };
 
 // Decodes a GIF87a/GIF89a file and composes every frame over `background` (0xRRGGBB): each frame placed at its
@@ -40,7 +42,8 @@ struct GifLimits {
 // - frame rectangles are clipped to the logical screen;
 // - a frame with corrupt LZW data keeps the pixels decoded before the fault, and decoding goes on with the next
 //   block; an invalid LZW minimum code size, an unknown block, or the end of the data stops decoding;
-// - decoding stops before a frame that would push the summed pixels of all frames over GifLimits::kMaxTotalPixels.
+// - decoding stops before a frame that would push the summed pixels of all frames over GifLimits::kMaxTotalPixels,
+//   or the number of frames over GifLimits::kMaxFrames.
 std::optional<GifAnimation> DecodeGif(std::span<const std::uint8_t> file, std::uint32_t background = 0xFFFFFF);
 
 }  // namespace tamrik

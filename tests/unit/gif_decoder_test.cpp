@@ -581,16 +581,16 @@ TEST(GifDamage, AnUnknownBlockEndsTheAnimation) {
   EXPECT_EQ(anim->frames.size(), 1u);
 }
 
-TEST(GifDamage, ComposedPixelsStayUnderTheCap) {
-  // 4096x4096 is one cap's worth: only the first of three tiny frames is composed.
-  // 2048x2048 is a quarter: four frames of six.
+TEST(GifDamage, ComposedPixelsAndFramesStayUnderTheCaps) {
+  // 4096x4096 is one cap's worth of pixels: only the first of three tiny frames is composed; 2048x2048 is a
+  // quarter: four frames of six. A 1x1 screen meets the cap on the number of frames.
   const struct {
     int side;
-    std::size_t frames;
-  } cases[] = {{4096, 1}, {2048, 4}};
+    std::size_t images, frames;
+  } cases[] = {{4096, 3, 1}, {2048, 6, 4}, {1, GifLimits::kMaxFrames + 3, GifLimits::kMaxFrames}};
   for (const auto& c : cases) {
     GifWriter w(c.side, c.side, kFour);
-    for (int i = 0; i < 6; ++i) w.Image(i, 0, 1, 1, {1});
+    for (std::size_t i = 0; i < c.images; ++i) w.Image(static_cast<int>(i % 2), 0, 1, 1, {1});
     const auto anim = Decode(w.Build());
     ASSERT_TRUE(anim);
     EXPECT_EQ(anim->frames.size(), c.frames) << c.side;
