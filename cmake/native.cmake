@@ -21,6 +21,8 @@ endif()
 # A libFuzzer target for the GIF decoder, built only with clang (-DTAMRIK_FUZZ=ON).
 option(TAMRIK_FUZZ "Build fuzz targets (clang only)" OFF)
 if(TAMRIK_FUZZ)
+  # The logic is instrumented too, so the fuzzer sees its coverage and ASan checks it.
+  target_compile_options(tamrik_logic PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
   file(GLOB TAMRIK_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
   foreach(src ${TAMRIK_FUZZ_SOURCES})
     get_filename_component(name ${src} NAME_WE)

@@ -1,13 +1,36 @@
 #include "app/application_win32.h"
 
+#include "settings/settings.h"
+#include "win32/text_win32.h"
+
 namespace tamrik::win32 {
 
-Application::Application() : window_(std::make_unique<MainWindow>()) {}
+Application::Application()
+    : window_(std::make_unique<MainWindow>()),
+      window_rect_(window_->hwnd()),
+      position_(store_, window_rect_),
+      board_list_(window_->control(ControlId::BoardCombo)),
+      port_list_(window_->control(ControlId::PortCombo)),
+      formatter_(CommandFormatter::Sources{
+          [this] { return port_list_.SelectedText(); },
+          [this] { return bauds_.found(); },
+          [this] { return WindowText(window_->control(ControlId::HexEdit)); },
+      }),
+      board_choice_(board_list_, bauds_, formatter_, store_) {}
 
 Application::~Application() { window_->SetEvents(nullptr); }
 
+// What the start brings back from the settings file, in its fixed order; nothing is written.
+void Application::RunStartSequence() {
+  formatter_.SetTemplate(ReadSetting(store_, kParamSetting));
+  board_choice_.Restore(ReadSetting(store_, kBoardSetting));
+}
+
 void Application::Start() {
   window_->SetEvents(this);
+  RunStartSequence();
+  // The first showing: the stored position is applied before the window is first painted.
+  position_.LoadAtFirstShowing();
   window_->Show();
 }
 
@@ -24,13 +47,22 @@ int Application::Run() {
 }
 
 void Application::OnClick(ControlId id) {
-  if (id == ControlId::CloseButton) window_->Close();
+  switch (id) {
+    case ControlId::CloseButton:
+      position_.Save();
+      window_->Close();  // the close request saves once more
+      break;
+    default:
+      break;
+  }
 }
 
-void Application::OnListPick(ControlId, int) {}
+void Application::OnListPick(ControlId id, int index) {
+  if (id == ControlId::BoardCombo) board_choice_.OnPicked(index);
+}
 
 void Application::OnHexEdited() {}
 
-void Application::OnCloseRequest() {}
+void Application::OnCloseRequest() { position_.Save(); }
 
 }  // namespace tamrik::win32

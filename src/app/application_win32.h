@@ -1,9 +1,15 @@
-// The application object: owns every part of a normal run, wires them, runs the start,
-// the message loop and the shutdown (parts released in the reverse of their creation).
+// The application object: owns every part of a normal run and wires them. Parts are
+// created in the order below and released in the reverse order, the window last; events
+// reach the parts only from the start of the run on.
 #pragma once
 
 #include <memory>
 
+#include "flash/board_table.h"
+#include "settings/position_store.h"
+#include "settings/position_store_win32.h"
+#include "settings/profile_store_win32.h"
+#include "ui/drop_down_list_win32.h"
 #include "ui/main_window_win32.h"
 
 namespace tamrik::win32 {
@@ -17,15 +23,25 @@ class Application : public MainWindowEvents {
   int Run();
 
   MainWindow& window() { return *window_; }
+  const CommandFormatter& formatter() const { return formatter_; }
 
  private:
   void Start();
+  void RunStartSequence();
   void OnClick(ControlId id) override;
   void OnListPick(ControlId id, int index) override;
   void OnHexEdited() override;
   void OnCloseRequest() override;
 
   std::unique_ptr<MainWindow> window_;  // created first, released last
+  ProfileStore store_;
+  WindowRect window_rect_;
+  PositionStore position_;
+  ComboBoxList board_list_;
+  ComboBoxList port_list_;
+  BaudTable bauds_;
+  CommandFormatter formatter_;
+  BoardChoice board_choice_;
 };
 
 }  // namespace tamrik::win32

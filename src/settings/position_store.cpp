@@ -4,7 +4,8 @@ namespace tamrik {
 
 void PositionStore::LoadAtFirstShowing() {
   if (shown_) return;
-  const auto& [section, keys] = kPositionKeys;
+  const std::string_view section = kPositionKeys.section;
+  const auto& keys = kPositionKeys.keys;
   // Each measure's default is the window's value at the moment of its read: a missing key
   // yields the current value, and a value equal to the current one needs no applying.
   const auto load = [&](std::string_view key, std::int32_t current, auto apply) {

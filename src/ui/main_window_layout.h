@@ -79,9 +79,6 @@ inline constexpr std::array<ControlSpec, 16> kControls = {{
     {ControlId::RefreshButton, "RefreshButton", ControlKind::ImageButton, 1, 120, 20, 20, "Обновить", true, false, 19, 4},
 }};
 
-// Items of the board list when it is created.
-inline constexpr std::array<std::string_view, 4> kBoardNames = {"Uno", "Nano", "Pro Mini", "Duemilanove"};
-
 struct Origin {
   int left;
   int top;

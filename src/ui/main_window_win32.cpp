@@ -4,6 +4,8 @@
 #include <shellapi.h>
 #include <windowsx.h>
 
+#include "flash/board_table.h"
+#include "ui/drop_down_list_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
 
@@ -109,9 +111,8 @@ void MainWindow::CreateControls() {
     if ((spec.kind == ControlKind::Image || spec.kind == ControlKind::ImageButton) && !spec.text.empty())
       hints_.Attach(control(spec.id), spec.text);
   }
-  for (std::string_view board : kBoardNames)
-    ::SendMessageW(control(ControlId::BoardCombo), CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Widen(board).c_str()));
-  ::SendMessageW(control(ControlId::BoardCombo), CB_SETCURSEL, 0, 0);
+  ComboBoxList boards(control(ControlId::BoardCombo));
+  AddBoards(boards);
 
   // The link is as large as its text.
   HWND link = control(ControlId::SiteLink);

@@ -1,0 +1,113 @@
+// The real executable, started and driven from this process under Wine.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include "tool_process.h"
+
+namespace tamrik::testing {
+namespace {
+
+constexpr int kBoardComboId = 110;  // the native ids of the main window's controls
+constexpr int kCloseButtonId = 101;
+
+RECT RectOf(HWND h) {
+  RECT rc{};
+  ::GetWindowRect(h, &rc);
+  return rc;
+}
+
+TEST(ToolEndToEnd, InfoSwitchShowsOnlyTheMessageBoxAndEndsWithZero) {
+  for (const wchar_t* args : {L"/ih", L"\"/ih\"", L"/ih more"}) {
+    SCOPED_TRACE(args);
+    ToolFolder folder;
+    ToolProcess tool(folder, args);
+    HWND box = tool.WaitForWindow(kDialogClass);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(TextOf(box), L"HiAsm Info");
+    std::wstring texts;
+    int buttons = 0;
+    for (HWND c : ChildrenOf(box)) {
+      wchar_t cls[32] = {};
+      ::GetClassNameW(c, cls, 32);
+      if (_wcsicmp(cls, L"Button") == 0 && ::IsWindowVisible(c)) ++buttons;
+      if (_wcsicmp(cls, L"Static") == 0) texts += TextOf(c);
+    }
+    EXPECT_EQ(texts, L"\u0421\u0434\u0435\u043b\u0430\u043d\u043e \u0432 HiAsm.");  // "Сделано в HiAsm."
+    EXPECT_EQ(buttons, 1) << "OK only";
+    EXPECT_EQ(tool.FindWindowOfProcess(kMainClass, false), nullptr) << "no main window is created";
+    ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+    EXPECT_EQ(tool.WaitForExit(), 0u);
+    EXPECT_FALSE(folder.HasSettingsFile());
+  }
+}
+
+TEST(ToolEndToEnd, OtherArgumentsStartTheToolCentredAndClosingEndsWithZero) {
+  for (const wchar_t* args : {L"", L"/IH", L"/ihx", L"-ih", L"x /ih"}) {
+    SCOPED_TRACE(args);
+    ToolFolder folder;
+    ToolProcess tool(folder, args);
+    HWND main = tool.WaitForWindow(kMainClass);
+    ASSERT_NE(main, nullptr);
+    const RECT rc = RectOf(main);
+    EXPECT_EQ(rc.right - rc.left, 119);
+    EXPECT_EQ(rc.left, (::GetSystemMetrics(SM_CXSCREEN) - 119) / 2);
+    EXPECT_EQ(rc.top, (::GetSystemMetrics(SM_CYSCREEN) - 220) / 2);
+    EXPECT_FALSE(folder.HasSettingsFile()) << "nothing is written at startup";
+    ::PostMessageW(main, WM_CLOSE, 0, 0);  // the system's close request
+    EXPECT_EQ(tool.WaitForExit(), 0u);
+  }
+}
+
+TEST(ToolEndToEnd, CloseButtonEndsTheRunAndWritesOnlyThePosition) {
+  ToolFolder folder;
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  const RECT rc = RectOf(main);
+  ::SendMessageW(::GetDlgItem(main, kCloseButtonId), BM_CLICK, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u);
+  ASSERT_TRUE(folder.HasSettingsFile());
+  EXPECT_EQ(folder.Read(L"position", L"Left"), std::to_wstring(rc.left));
+  EXPECT_EQ(folder.Read(L"position", L"Top"), std::to_wstring(rc.top));
+  EXPECT_EQ(folder.Read(L"position", L"Width"), L"119");
+  wchar_t sections[256] = {};
+  ::GetPrivateProfileSectionNamesW(sections, 256, folder.settings_file().c_str());
+  EXPECT_STREQ(sections, L"position");
+  EXPECT_EQ(sections[wcslen(sections) + 1], L'\0') << "no other section";
+}
+
+TEST(ToolEndToEnd, BoardAndPositionComeBackAtTheNextStartFromAnotherFolder) {
+  ToolFolder folder;
+  ToolFolder elsewhere;  // the current folder of both runs: the settings stay beside the tool
+  {
+    ToolProcess tool(folder, L"", elsewhere.path());
+    HWND main = tool.WaitForWindow(kMainClass);
+    ASSERT_NE(main, nullptr);
+    HWND boards = ::GetDlgItem(main, kBoardComboId);
+    EXPECT_EQ(::SendMessageW(boards, CB_GETCURSEL, 0, 0), 0) << "Uno on a first start";
+    // The user's pick: the selection, then its notification to the window.
+    ::SendMessageW(boards, CB_SETCURSEL, 2, 0);
+    ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(kBoardComboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(boards));
+    ASSERT_TRUE(WaitUntil([&] { return folder.Read(L"Init", L"Arduino") == L"Pro Mini"; }));
+    ::SetWindowPos(main, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);  // as Alt+F4
+    EXPECT_EQ(tool.WaitForExit(), 0u);
+  }
+  EXPECT_EQ(folder.Read(L"position", L"Left"), L"40");
+  EXPECT_EQ(folder.Read(L"position", L"Top"), L"50");
+  EXPECT_EQ(::GetFileAttributesW((elsewhere.path() + L"\\tamrik_uploader.ini").c_str()), INVALID_FILE_ATTRIBUTES);
+
+  ToolProcess again(folder, L"", elsewhere.path());
+  HWND main = again.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(::SendMessageW(::GetDlgItem(main, kBoardComboId), CB_GETCURSEL, 0, 0), 2);
+  const RECT rc = RectOf(main);
+  EXPECT_EQ(rc.left, 40);
+  EXPECT_EQ(rc.top, 50);
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(again.WaitForExit(), 0u);
+}
+
+}  // namespace
+}  // namespace tamrik::testing

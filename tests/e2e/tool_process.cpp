@@ -1,0 +1,126 @@
+#include "tool_process.h"
+
+#include <shellapi.h>
+
+namespace tamrik::testing {
+namespace {
+
+std::wstring FolderOfThisExe() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p = path;
+  return p.substr(0, p.find_last_of(L'\\'));
+}
+
+struct FindContext {
+  DWORD pid;
+  const wchar_t* class_name;
+  bool visible_only;
+  HWND found;
+};
+
+BOOL CALLBACK FindProc(HWND hwnd, LPARAM lp) {
+  auto* ctx = reinterpret_cast<FindContext*>(lp);
+  DWORD pid = 0;
+  ::GetWindowThreadProcessId(hwnd, &pid);
+  wchar_t cls[64] = {};
+  ::GetClassNameW(hwnd, cls, 64);
+  if (pid == ctx->pid && wcscmp(cls, ctx->class_name) == 0 && (!ctx->visible_only || ::IsWindowVisible(hwnd))) {
+    ctx->found = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+ToolFolder::ToolFolder() {
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  path_ = std::wstring(temp) + L"tamrik_e2e_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+          std::to_wstring(::GetTickCount64());
+  ::CreateDirectoryW(path_.c_str(), nullptr);
+  ::CopyFileW((FolderOfThisExe() + L"\\tamrik_uploader.exe").c_str(), exe().c_str(), FALSE);
+}
+
+ToolFolder::~ToolFolder() {
+  std::wstring from = path_ + L'\0';
+  SHFILEOPSTRUCTW op{};
+  op.wFunc = FO_DELETE;
+  op.pFrom = from.c_str();
+  op.fFlags = FOF_NO_UI;
+  ::SHFileOperationW(&op);
+}
+
+bool ToolFolder::HasSettingsFile() const {
+  return ::GetFileAttributesW(settings_file().c_str()) != INVALID_FILE_ATTRIBUTES;
+}
+
+std::wstring ToolFolder::Read(const wchar_t* section, const wchar_t* key) const {
+  wchar_t buf[1024] = {};
+  ::GetPrivateProfileStringW(section, key, L"<missing>", buf, 1024, settings_file().c_str());
+  return buf;
+}
+
+ToolProcess::ToolProcess(const ToolFolder& folder, const std::wstring& arguments, const std::wstring& current_folder) {
+  std::wstring command = L"\"" + folder.exe() + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  const std::wstring cwd = current_folder.empty() ? folder.path() : current_folder;
+  ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, cwd.c_str(), &si, &info_);
+}
+
+ToolProcess::~ToolProcess() {
+  if (info_.hProcess != nullptr) {
+    if (::WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+      ::TerminateProcess(info_.hProcess, 1);
+      ::WaitForSingleObject(info_.hProcess, 5000);
+    }
+    ::CloseHandle(info_.hProcess);
+    ::CloseHandle(info_.hThread);
+  }
+}
+
+HWND ToolProcess::FindWindowOfProcess(const wchar_t* class_name, bool visible_only) const {
+  FindContext ctx{info_.dwProcessId, class_name, visible_only, nullptr};
+  ::EnumWindows(&FindProc, reinterpret_cast<LPARAM>(&ctx));
+  return ctx.found;
+}
+
+HWND ToolProcess::WaitForWindow(const wchar_t* class_name, DWORD timeout_ms) const {
+  const ULONGLONG end = ::GetTickCount64() + timeout_ms;
+  for (;;) {
+    if (HWND h = FindWindowOfProcess(class_name, true)) return h;
+    if (::GetTickCount64() > end || ::WaitForSingleObject(info_.hProcess, 20) == WAIT_OBJECT_0) return nullptr;
+  }
+}
+
+DWORD ToolProcess::WaitForExit(DWORD timeout_ms) const {
+  if (::WaitForSingleObject(info_.hProcess, timeout_ms) != WAIT_OBJECT_0) return STILL_ACTIVE;
+  DWORD code = STILL_ACTIVE;
+  ::GetExitCodeProcess(info_.hProcess, &code);
+  return code;
+}
+
+std::wstring TextOf(HWND hwnd) {
+  wchar_t buf[512] = {};
+  ::SendMessageW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf));
+  return buf;
+}
+
+std::vector<HWND> ChildrenOf(HWND parent) {
+  std::vector<HWND> out;
+  for (HWND c = ::GetWindow(parent, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) out.push_back(c);
+  return out;
+}
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms) {
+  const ULONGLONG end = ::GetTickCount64() + timeout_ms;
+  while (!condition()) {
+    if (::GetTickCount64() > end) return false;
+    ::Sleep(20);
+  }
+  return true;
+}
+
+}  // namespace tamrik::testing

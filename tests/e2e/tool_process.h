@@ -1,0 +1,58 @@
+// Drives a copy of the real tamrik_uploader.exe from another process: each test gets its
+// own folder (so its own settings file), starts the tool there and finds its windows.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace tamrik::testing {
+
+// A fresh folder holding a copy of the tool; removed with everything in it at the end.
+class ToolFolder {
+ public:
+  ToolFolder();
+  ~ToolFolder();
+  ToolFolder(const ToolFolder&) = delete;
+  ToolFolder& operator=(const ToolFolder&) = delete;
+
+  const std::wstring& path() const { return path_; }
+  std::wstring exe() const { return path_ + L"\\tamrik_uploader.exe"; }
+  std::wstring settings_file() const { return path_ + L"\\tamrik_uploader.ini"; }
+  bool HasSettingsFile() const;
+  std::wstring Read(const wchar_t* section, const wchar_t* key) const;
+
+ private:
+  std::wstring path_;
+};
+
+class ToolProcess {
+ public:
+  // Starts the tool with the arguments, in the given current folder (the tool's own when empty).
+  ToolProcess(const ToolFolder& folder, const std::wstring& arguments, const std::wstring& current_folder = L"");
+  ~ToolProcess();  // ends the process if it still runs
+  ToolProcess(const ToolProcess&) = delete;
+  ToolProcess& operator=(const ToolProcess&) = delete;
+
+  DWORD pid() const { return info_.dwProcessId; }
+  // A visible top-level window of the process with this class name (null after the timeout).
+  HWND WaitForWindow(const wchar_t* class_name, DWORD timeout_ms = 20000) const;
+  HWND FindWindowOfProcess(const wchar_t* class_name, bool visible_only) const;
+  // The exit code, or STILL_ACTIVE after the timeout.
+  DWORD WaitForExit(DWORD timeout_ms = 20000) const;
+
+ private:
+  PROCESS_INFORMATION info_{};
+};
+
+inline constexpr wchar_t kMainClass[] = L"TamrikUploaderMainForm";
+inline constexpr wchar_t kDialogClass[] = L"#32770";
+
+std::wstring TextOf(HWND hwnd);
+std::vector<HWND> ChildrenOf(HWND parent);
+// Polls the condition until it holds or the (generous) timeout passes.
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms = 20000);
+
+}  // namespace tamrik::testing
