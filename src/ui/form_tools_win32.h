@@ -1,0 +1,27 @@
+// The main window's height, band and opacity, acted on through its native handle.
+#pragma once
+
+#include <windows.h>
+
+#include <cstdint>
+
+#include "ui/panel.h"
+
+namespace tamrik::win32 {
+
+class FormTools : public FormView {
+ public:
+  // The window is not owned; it must outlive these tools.
+  explicit FormTools(HWND window) : window_(window) {}
+
+  void SetWindowHeight(int height) override;
+  void SetTopmost(bool topmost) override;
+  // Makes the window layered (it stays so, also at 255). Where the system has no layered
+  // windows it stays opaque.
+  void SetOpacity(std::uint8_t alpha) override;
+
+ private:
+  HWND window_;
+};
+
+}  // namespace tamrik::win32

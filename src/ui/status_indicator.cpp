@@ -1,0 +1,47 @@
+#include "ui/status_indicator.h"
+
+#include <algorithm>
+
+namespace tamrik {
+
+StatusIndicator::StatusIndicator(std::array<std::span<const std::uint8_t>, 4> streams, StatusView& view,
+                                 TimerFactory& timers)
+    : streams_(streams),
+      view_(view),
+      timer_(timers.CreateTimer(StatusPlayback::kShortestFrameMs, [this] { OnFrameTimeOver(); })) {}
+
+void StatusIndicator::ShowStatus(const TData& i) {
+  const std::int32_t n = ToInteger(i);
+  const bool selectable = n >= 0 && n < static_cast<std::int32_t>(streams_.size());
+  index_ = selectable ? std::optional<int>(n) : std::nullopt;
+
+  timer_->Stop();
+  if (!index_) return;  // nothing to play: the picture on screen stays, frozen
+
+  // Decoded afresh on every call, so a repeated status starts again from its first frame.
+  frames_.clear();
+  frame_ = 0;
+  if (auto animation = DecodeGif(streams_[*index_], StatusPlayback::kBackground)) {
+    width_ = animation->width;
+    height_ = animation->height;
+    frames_ = std::move(animation->frames);
+  }
+  if (!frames_.empty()) ShowFrame(0);
+
+  view_.SetHintText(kStatusTexts[*index_]);
+}
+
+void StatusIndicator::ShowFrame(std::size_t k) {
+  frame_ = k;
+  view_.ShowPicture(frames_[k].pixels, width_, height_);
+  if (frames_.size() < 2) return;  // a still picture needs no timer
+  timer_->SetInterval(std::max(frames_[k].delay_ms, StatusPlayback::kShortestFrameMs));
+  timer_->Start();
+}
+
+void StatusIndicator::OnFrameTimeOver() {
+  if (frames_.size() < 2) return;
+  ShowFrame((frame_ + 1) % frames_.size());  // loops for ever; the file's loop count is not consulted
+}
+
+}  // namespace tamrik

@@ -1,0 +1,178 @@
+#include "ui/status_indicator.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "doubles/fake_clock.h"
+#include "ui/gif_decoder.h"
+
+namespace tamrik {
+namespace {
+
+namespace fs = std::filesystem;
+using Bytes = std::vector<std::uint8_t>;
+using Pixels = std::vector<std::uint32_t>;
+
+Bytes ReadResource(const std::string& name) {
+  std::ifstream in(fs::path(TAMRIK_SOURCE_DIR) / "resources" / name, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class FakeStatusView : public StatusView {
+ public:
+  void ShowPicture(std::span<const std::uint32_t> pixels, int width, int height) override {
+    pictures.emplace_back(pixels.begin(), pixels.end());
+    EXPECT_EQ(width, 50);
+    EXPECT_EQ(height, 50);
+  }
+  void SetHintText(std::string_view text) override { hints.emplace_back(text); }
+
+  std::vector<Pixels> pictures;
+  std::vector<std::string> hints;
+};
+
+std::array<Bytes, 4> ReadStreams() {
+  std::array<Bytes, 4> files;
+  for (int i = 0; i < 4; ++i) files[i] = ReadResource("stream" + std::to_string(i) + ".gif");
+  return files;
+}
+
+std::array<std::span<const std::uint8_t>, 4> Spans(const std::array<Bytes, 4>& files) {
+  return {files[0], files[1], files[2], files[3]};
+}
+
+class StatusIndicatorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    for (int i = 0; i < 4; ++i) ASSERT_FALSE(files_[i].empty()) << "resources/stream" << i << ".gif";
+  }
+
+  // The frames as the decoder composes them on white: what the screen must show.
+  std::vector<Pixels> Expected(int i) const {
+    std::optional<GifAnimation> animation = DecodeGif(files_[i], 0xFFFFFF);
+    std::vector<Pixels> out;
+    if (animation)
+      for (GifFrame& f : animation->frames) out.push_back(std::move(f.pixels));
+    return out;
+  }
+
+  const std::array<Bytes, 4> files_ = ReadStreams();
+  testing::FakeClock clock_;
+  FakeStatusView view_;
+  StatusIndicator indicator_{Spans(files_), view_, clock_};
+};
+
+TEST_F(StatusIndicatorTest, FlashingPlaysFiveFramesOfTwoHundredMillisecondsInAnEndlessLoop) {
+  const std::vector<Pixels> lightning = Expected(2);
+  ASSERT_EQ(lightning.size(), 5u);
+  for (std::size_t k = 1; k < 5; ++k) ASSERT_FALSE(lightning[k] == lightning[k - 1]) << "frames tell apart";
+
+  indicator_.ShowStatus(2);
+  ASSERT_EQ(view_.pictures.size(), 1u) << "the first frame is shown at once";
+  EXPECT_TRUE(view_.pictures[0] == lightning[0]);
+  EXPECT_TRUE(indicator_.timer_running());
+  EXPECT_EQ(view_.hints, std::vector<std::string>{"Прошиваю ..."});
+
+  // Three cycles; after the last frame the first comes again.
+  for (std::size_t step = 1; step <= 15; ++step) {
+    clock_.Advance(199);
+    EXPECT_EQ(indicator_.frame(), (step - 1) % 5) << "step " << step;
+    clock_.Advance(1);
+    EXPECT_EQ(indicator_.frame(), step % 5) << "step " << step;
+    EXPECT_TRUE(view_.pictures.back() == lightning[step % 5]) << "step " << step;
+  }
+  EXPECT_EQ(view_.pictures.size(), 16u);
+  EXPECT_EQ(clock_.RunningCount(), 1);
+}
+
+TEST_F(StatusIndicatorTest, StillStatusesShowTheirPictureOnceAndStopTheLightning) {
+  const struct {
+    int index;
+    const char* hint;
+  } cases[] = {{0, "Нет изменений."}, {1, "Прошивка изменилась!"}, {3, "Готово."}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.index);
+    indicator_.ShowStatus(2);
+    clock_.Advance(450);  // in the middle of the lightning
+    const std::size_t before = view_.pictures.size();
+
+    indicator_.ShowStatus(c.index);
+    ASSERT_EQ(view_.pictures.size(), before + 1);
+    const std::vector<Pixels> still = Expected(c.index);
+    ASSERT_EQ(still.size(), 1u);
+    EXPECT_TRUE(view_.pictures.back() == still[0]);
+    EXPECT_EQ(view_.hints.back(), c.hint);
+    EXPECT_EQ(indicator_.index(), c.index);
+    EXPECT_FALSE(indicator_.timer_running());
+    EXPECT_EQ(clock_.RunningCount(), 0);
+
+    clock_.Advance(5000);
+    EXPECT_EQ(view_.pictures.size(), before + 1) << "a still picture is not shown again";
+  }
+}
+
+TEST_F(StatusIndicatorTest, FlashingAgainRestartsTheLightningFromItsFirstFrameWithAFullFrameTime) {
+  const std::vector<Pixels> lightning = Expected(2);
+  indicator_.ShowStatus(2);
+  clock_.Advance(650);  // frame 3, 50 ms before frame 4 is due
+  ASSERT_EQ(indicator_.frame(), 3u);
+
+  indicator_.ShowStatus(2);
+  EXPECT_EQ(indicator_.frame(), 0u);
+  EXPECT_TRUE(view_.pictures.back() == lightning[0]);
+  EXPECT_EQ(view_.hints, (std::vector<std::string>{"Прошиваю ...", "Прошиваю ..."}));
+  clock_.Advance(199);
+  EXPECT_EQ(indicator_.frame(), 0u) << "the old frame's pending time was discarded";
+  clock_.Advance(1);
+  EXPECT_EQ(indicator_.frame(), 1u);
+  EXPECT_TRUE(view_.pictures.back() == lightning[1]);
+}
+
+TEST_F(StatusIndicatorTest, NothingCountsAsTheFirstStatus) {
+  indicator_.ShowStatus(TData());
+  EXPECT_EQ(indicator_.index(), 0);
+  ASSERT_EQ(view_.pictures.size(), 1u);
+  EXPECT_TRUE(view_.pictures[0] == Expected(0)[0]);
+  EXPECT_EQ(view_.hints, std::vector<std::string>{"Нет изменений."});
+}
+
+TEST_F(StatusIndicatorTest, AnIndexOutsideTheTableFreezesThePictureAndKeepsTheTooltip) {
+  for (const TData& outside : {TData(4), TData(-1), TData(2147483647)}) {
+    indicator_.ShowStatus(2);
+    clock_.Advance(400);
+    const std::size_t pictures = view_.pictures.size();
+    const std::size_t hints = view_.hints.size();
+
+    indicator_.ShowStatus(outside);
+    EXPECT_EQ(indicator_.index(), std::nullopt);
+    EXPECT_FALSE(indicator_.timer_running());
+    clock_.Advance(1000);
+    EXPECT_EQ(view_.pictures.size(), pictures) << "frozen on the frame shown";
+    EXPECT_EQ(view_.hints.size(), hints);
+  }
+}
+
+TEST(StatusIndicator, AStreamThatDoesNotDecodeShowsNothingButStillSetsTheTooltip) {
+  const Bytes garbage = {'G', 'I', 'F'};
+  const std::array<std::span<const std::uint8_t>, 4> streams = {std::span<const std::uint8_t>(), garbage,
+                                                                 garbage, garbage};
+  testing::FakeClock clock;
+  FakeStatusView view;
+  StatusIndicator indicator(streams, view, clock);
+  indicator.ShowStatus(0);
+  indicator.ShowStatus(2);
+  EXPECT_TRUE(view.pictures.empty());
+  EXPECT_FALSE(indicator.timer_running());
+  EXPECT_EQ(view.hints, (std::vector<std::string>{"Нет изменений.", "Прошиваю ..."}));
+}
+
+}  // namespace
+}  // namespace tamrik
