@@ -24,17 +24,23 @@ tamrik_ensure_packages() {
 # A display: the caller's, or a virtual one of our own that ends with the script.
 tamrik_ensure_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
-  local n
+  local n i
   for n in $(seq 91 140); do
     [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     TAMRIK_XVFB_PID=$!
-    export DISPLAY=":$n"
-    local i
-    for i in $(seq 1 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-    trap 'tamrik_cleanup' EXIT
-    tamrik_log "virtual display $DISPLAY"
-    return 0
+    for i in $(seq 1 100); do
+      DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
+      kill -0 "$TAMRIK_XVFB_PID" 2>/dev/null || break
+      sleep 0.1
+    done
+    if DISPLAY=":$n" xdpyinfo >/dev/null 2>&1; then
+      export DISPLAY=":$n"
+      trap 'tamrik_cleanup' EXIT
+      tamrik_log "virtual display $DISPLAY"
+      return 0
+    fi
+    kill "$TAMRIK_XVFB_PID" 2>/dev/null || true  # that number is taken after all: try the next
   done
   echo "no free X display number" >&2
   return 1
@@ -56,7 +62,7 @@ tamrik_ensure_wine() {
     tamrik_log "preparing Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
     mkdir -p "$WINEPREFIX"
-    wineboot -i >/dev/null 2>&1
+    wineboot -i >/dev/null 2>&1 || { echo "wineboot failed (display $DISPLAY)" >&2; return 1; }
     wineserver -w
     dpkg -L fonts-wine | grep -iE '\.(ttf|fon)$' | xargs -r -I{} cp {} "$WINEPREFIX/drive_c/windows/Fonts/"
     wine reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d N /f >/dev/null 2>&1

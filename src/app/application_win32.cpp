@@ -4,6 +4,10 @@
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
+namespace {
+// After this long the window shrinks to its strip of buttons, whatever height it was shown with.
+constexpr std::uint32_t kCollapseDelayMs = 100;
+}  // namespace
 
 Application::Application()
     : window_(std::make_unique<MainWindow>()),
@@ -16,14 +20,28 @@ Application::Application()
           [this] { return bauds_.found(); },
           [this] { return WindowText(window_->control(ControlId::HexEdit)); },
       }),
-      board_choice_(board_list_, bauds_, formatter_, store_) {}
+      board_choice_(board_list_, bauds_, formatter_, store_),
+      form_tools_(window_->hwnd()),
+      panel_(form_tools_),
+      fade_(form_tools_),
+      status_view_(window_->status_image(), window_->hints()),
+      status_(LoadAnimationStreams(), status_view_, window_->timers()),
+      collapse_timer_(window_->timers().CreateTimer(kCollapseDelayMs, [this] { Collapse(); })) {}
 
 Application::~Application() { window_->SetEvents(nullptr); }
 
 // What the start brings back from the settings file, in its fixed order; nothing is written.
 void Application::RunStartSequence() {
+  fade_.ToggleFade();  // topmost and translucent from before the first showing
   formatter_.SetTemplate(ReadSetting(store_, kParamSetting));
+  collapse_timer_->Start();
+  status_.ShowStatus(TData());  // nothing counts as status 0
   board_choice_.Restore(ReadSetting(store_, kBoardSetting));
+}
+
+void Application::Collapse() {
+  panel_.ClosePanel();
+  SetWindowHeight(form_tools_, TData(FormGeometry::kCollapsedHeight));
 }
 
 void Application::Start() {
@@ -51,6 +69,9 @@ void Application::OnClick(ControlId id) {
     case ControlId::CloseButton:
       position_.Save();
       window_->Close();  // the close request saves once more
+      break;
+    case ControlId::ParamsButton:
+      panel_.TogglePanel();
       break;
     default:
       break;

@@ -10,7 +10,11 @@
 #include "settings/position_store_win32.h"
 #include "settings/profile_store_win32.h"
 #include "ui/drop_down_list_win32.h"
+#include "ui/form_tools_win32.h"
 #include "ui/main_window_win32.h"
+#include "ui/panel.h"
+#include "ui/status_indicator.h"
+#include "ui/status_indicator_win32.h"
 
 namespace tamrik::win32 {
 
@@ -32,6 +36,7 @@ class Application : public MainWindowEvents {
   void OnListPick(ControlId id, int index) override;
   void OnHexEdited() override;
   void OnCloseRequest() override;
+  void Collapse();
 
   std::unique_ptr<MainWindow> window_;  // created first, released last
   ProfileStore store_;
@@ -42,6 +47,12 @@ class Application : public MainWindowEvents {
   BaudTable bauds_;
   CommandFormatter formatter_;
   BoardChoice board_choice_;
+  FormTools form_tools_;
+  PanelSwitch panel_;
+  FadeToggle fade_;
+  StatusImageView status_view_;
+  StatusIndicator status_;
+  std::unique_ptr<OneShotTimer> collapse_timer_;
 };
 
 }  // namespace tamrik::win32

@@ -48,12 +48,14 @@ void ImageButton::Draw(const DRAWITEMSTRUCT& item) const {
 }
 
 void ImageButton::SetHover(bool hover) {
-  if (hover_ == hover) return;
-  hover_ = hover;
   if (hover) {
+    // Asked again on every move: a click's capture can end the earlier request, and the
+    // leave would then never come.
     TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
     ::TrackMouseEvent(&track);
   }
+  if (hover_ == hover) return;
+  hover_ = hover;
   ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 

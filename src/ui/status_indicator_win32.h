@@ -1,0 +1,34 @@
+// The status indicator's Win32 side: the four animations from the program's resources, and
+// the view that puts pictures on the status picture and texts into its tooltip.
+#pragma once
+
+#include <windows.h>
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+#include "ui/hint_manager_win32.h"
+#include "ui/status_image_win32.h"
+#include "ui/status_indicator.h"
+
+namespace tamrik::win32 {
+
+// STREAM0..STREAM3 (resource type 100); a missing one is empty. Module resources stay
+// loaded for the life of the process, so the spans never dangle.
+std::array<std::span<const std::uint8_t>, 4> LoadAnimationStreams();
+
+class StatusImageView final : public StatusView {
+ public:
+  StatusImageView(StatusImage& image, HintManager& hints) : image_(image), hints_(hints) {}
+  void ShowPicture(std::span<const std::uint32_t> pixels, int width, int height) override {
+    image_.ShowPicture(pixels, width, height);
+  }
+  void SetHintText(std::string_view text) override { hints_.SetText(image_.hwnd(), text); }
+
+ private:
+  StatusImage& image_;
+  HintManager& hints_;
+};
+
+}  // namespace tamrik::win32
