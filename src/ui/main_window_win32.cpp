@@ -13,7 +13,6 @@ namespace tamrik::win32 {
 namespace {
 
 constexpr wchar_t kClassName[] = L"TamrikUploaderMainForm";
-constexpr wchar_t kOwnerClassName[] = L"TamrikUploaderOwner";
 constexpr UINT_PTR kLinkSubclassId = 1;
 constexpr int kComboVisibleItems = 8;
 constexpr int kComboListHeight = 200;  // room for the open list; the closed box keeps its own height
@@ -46,22 +45,16 @@ MainWindow::MainWindow() {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   icon_.reset(static_cast<HICON>(::LoadImageW(instance, L"ICON0", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)));
   RegisterClassOnce(kClassName, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), icon_.get());
-  WNDCLASSEXW owner_class{};
-  owner_class.cbSize = sizeof owner_class;
-  owner_class.lpfnWndProc = ::DefWindowProcW;
-  owner_class.hInstance = instance;
-  owner_class.lpszClassName = kOwnerClassName;
-  ::RegisterClassExW(&owner_class);
-  owner_.reset(::CreateWindowExW(0, kOwnerClassName, L"", WS_POPUP, 0, 0, 0, 0, nullptr,
-                                 nullptr, instance, nullptr));
 
   font_ = MakeFont(false, false);
   bold_font_ = MakeFont(true, false);
   link_hover_font_ = MakeFont(false, true);
 
   CreateWindowFor(kClassName, Widen(kFormText).c_str(), WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN,
-                  WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT, FormGeometry::kCreatedLeft, FormGeometry::kCreatedTop,
-                  FormGeometry::kWidth, FormGeometry::kHeight, owner_.get());
+                  // A tool window gets no taskbar button (an owned window would, in Wine, refuse the
+                  // topmost band).
+                  WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOOLWINDOW, FormGeometry::kCreatedLeft,
+                  FormGeometry::kCreatedTop, FormGeometry::kWidth, FormGeometry::kHeight, nullptr);
   const Origin origin = CentredOrigin(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
                                       FormGeometry::kWidth, FormGeometry::kHeight);
   ::SetWindowPos(hwnd(), nullptr, origin.left, origin.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

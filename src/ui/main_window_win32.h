@@ -70,7 +70,6 @@ class MainWindow : public WindowBase {
   static LRESULT CALLBACK LinkSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 
   MainWindowEvents* events_ = nullptr;
-  UniqueWindow owner_;  // hidden owner: an owned window gets no taskbar button
   UniqueIcon icon_;
   UniqueFont font_;
   UniqueFont bold_font_;

@@ -10,6 +10,7 @@ namespace {
 
 constexpr int kBoardComboId = 110;  // the native ids of the main window's controls
 constexpr int kCloseButtonId = 101;
+constexpr int kParamsButtonId = 102;
 
 RECT RectOf(HWND h) {
   RECT rc{};
@@ -107,6 +108,43 @@ TEST(ToolEndToEnd, BoardAndPositionComeBackAtTheNextStartFromAnotherFolder) {
   EXPECT_EQ(rc.top, 50);
   ::PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(again.WaitForExit(), 0u);
+}
+
+int HeightOf(HWND h) {
+  const RECT rc = RectOf(h);
+  return rc.bottom - rc.top;
+}
+
+TEST(ToolEndToEnd, StartsTopmostAndTranslucentThenCollapsesToItsStrip) {
+  ToolFolder folder;
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  // The topmost band is checked on a plain window by the FormTools tests: Wine 8 does not
+  // report WS_EX_TOPMOST for this window, which owns the tooltips of its controls.
+  const LONG_PTR ex = ::GetWindowLongPtrW(main, GWL_EXSTYLE);
+  EXPECT_TRUE(ex & WS_EX_LAYERED);
+  BYTE alpha = 0;
+  DWORD flags = 0;
+  if (::GetLayeredWindowAttributes(main, nullptr, &alpha, &flags)) {
+    EXPECT_EQ(alpha, 180);
+    EXPECT_EQ(flags & LWA_ALPHA, static_cast<DWORD>(LWA_ALPHA));
+  }
+  EXPECT_TRUE(WaitUntil([&] { return HeightOf(main) == 56; })) << "height " << HeightOf(main);
+  EXPECT_EQ(RectOf(main).right - RectOf(main).left, 119);
+
+  // The parameters button opens the panel below the strip and closes it again; the top stays.
+  const LONG top = RectOf(main).top;
+  HWND params = ::GetDlgItem(main, kParamsButtonId);
+  ::SendMessageW(params, BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return HeightOf(main) == 212; })) << "height " << HeightOf(main);
+  EXPECT_EQ(RectOf(main).top, top);
+  ::SendMessageW(params, BM_CLICK, 0, 0);
+  EXPECT_TRUE(WaitUntil([&] { return HeightOf(main) == 56; })) << "height " << HeightOf(main);
+  EXPECT_FALSE(folder.HasSettingsFile());
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u);
+  EXPECT_EQ(folder.Read(L"position", L"Height"), L"56");
 }
 
 }  // namespace

@@ -58,7 +58,7 @@ TEST_F(MainWindowTest, IsCreatedHiddenCaptionlessAndCentredAtItsSize) {
   EXPECT_EQ(style & (WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX), 0);
   EXPECT_TRUE(ex & WS_EX_DLGMODALFRAME);
   EXPECT_EQ(ex & WS_EX_APPWINDOW, 0);
-  EXPECT_NE(::GetWindow(h, GW_OWNER), nullptr) << "an owned window has no taskbar button";
+  EXPECT_TRUE(ex & WS_EX_TOOLWINDOW) << "no taskbar button";
   EXPECT_EQ(::GetClassLongPtrW(h, GCLP_HBRBACKGROUND), reinterpret_cast<LONG_PTR>(::GetStockObject(WHITE_BRUSH)));
   EXPECT_EQ(Narrow(std::wstring(L"Tamrik Uploader")), WindowText(h));
   EXPECT_NE(::SendMessageW(h, WM_GETICON, ICON_BIG, 0), 0) << "ICON0";
