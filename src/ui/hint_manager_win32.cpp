@@ -25,8 +25,12 @@ TTTOOLINFOW ToolOf(HWND control, wchar_t* text) {
 }  // namespace
 
 void HintManager::Attach(HWND control, std::string_view text) {
+  // Not owned: a popup owned by a control is owned by the control's top-level window, and
+  // Wine then keeps that window out of the topmost band (the window would no longer stay
+  // above others). The tooltip is topmost itself and is destroyed here, so nothing else of
+  // ownership is needed.
   HWND tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
-                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, control, nullptr,
+                                   CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                    ::GetModuleHandleW(nullptr), nullptr);
   ::SetWindowPos(tooltip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
@@ -75,7 +79,7 @@ HintManager::~HintManager() {
       TTTOOLINFOW ti = ToolOf(it->control, nullptr);
       ::SendMessageW(it->tooltip.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
     } else {
-      it->tooltip.release();  // already destroyed with its owner
+      it->tooltip.release();  // already destroyed (the process is ending)
     }
   }
   while (!hints_.empty()) hints_.pop_back();

@@ -120,9 +120,8 @@ TEST(ToolEndToEnd, StartsTopmostAndTranslucentThenCollapsesToItsStrip) {
   ToolProcess tool(folder, L"");
   HWND main = tool.WaitForWindow(kMainClass);
   ASSERT_NE(main, nullptr);
-  // The topmost band is checked on a plain window by the FormTools tests: Wine 8 does not
-  // report WS_EX_TOPMOST for this window, which owns the tooltips of its controls.
   const LONG_PTR ex = ::GetWindowLongPtrW(main, GWL_EXSTYLE);
+  EXPECT_TRUE(ex & WS_EX_TOPMOST);
   EXPECT_TRUE(ex & WS_EX_LAYERED);
   BYTE alpha = 0;
   DWORD flags = 0;

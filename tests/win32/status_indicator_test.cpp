@@ -1,0 +1,167 @@
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "pump.h"
+#include "ui/gif_decoder.h"
+#include "ui/main_window_win32.h"
+#include "ui/status_indicator.h"
+#include "ui/status_indicator_win32.h"
+#include "win32/text_win32.h"
+
+namespace tamrik::win32 {
+namespace {
+
+using testing::PumpFor;
+
+// The status picture and its tooltip wired to a real window, its timers and the resources.
+class StatusIndicatorTest : public ::testing::Test {
+ protected:
+  MainWindow window_;
+  StatusImageView view_{window_.status_image(), window_.hints()};
+  StatusIndicator status_{LoadAnimationStreams(), view_, window_.timers()};
+
+  std::string HintText() {
+    wchar_t text[64] = {};
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof ti;
+    ti.hwnd = window_.status_image().hwnd();
+    ti.uId = reinterpret_cast<UINT_PTR>(ti.hwnd);
+    ti.lpszText = text;
+    ::SendMessageW(window_.hints().TooltipOf(ti.hwnd), TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&ti));
+    return Narrow(text);
+  }
+
+  // What the status picture paints, 50 × 50, as 0x00RRGGBB.
+  std::vector<std::uint32_t> Painted() {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP surface = ::CreateCompatibleBitmap(screen, 50, 50);
+    HGDIOBJ old = ::SelectObject(dc, surface);
+    DRAWITEMSTRUCT item{};
+    item.CtlType = ODT_STATIC;
+    item.hDC = dc;
+    item.rcItem = {0, 0, 50, 50};
+    window_.status_image().Draw(item);
+    std::vector<std::uint32_t> out;
+    for (int y = 0; y < 50; ++y)
+      for (int x = 0; x < 50; ++x) {
+        const COLORREF c = ::GetPixel(dc, x, y);
+        out.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+      }
+    ::SelectObject(dc, old);
+    ::DeleteObject(surface);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return out;
+  }
+
+  // WM_TIMER messages for the window over a while, by timer id.
+  std::multiset<UINT_PTR> TimerMessagesFor(DWORD ms) {
+    std::multiset<UINT_PTR> ids;
+    const ULONGLONG end = ::GetTickCount64() + ms;
+    while (::GetTickCount64() < end) {
+      MSG msg;
+      while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_TIMER && msg.hwnd == window_.hwnd()) ids.insert(msg.wParam);
+        ::DispatchMessageW(&msg);
+      }
+      ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+    }
+    return ids;
+  }
+};
+
+TEST_F(StatusIndicatorTest, ShowsTheFirstFrameOfEachAnimationWithItsText) {
+  EXPECT_EQ(HintText(), "Есть изменения!") << "until the first status";
+  const auto streams = LoadAnimationStreams();
+  for (int i = 0; i < 4; ++i) {
+    SCOPED_TRACE(i);
+    ASSERT_FALSE(streams[static_cast<std::size_t>(i)].empty()) << "STREAM" << i << " is in the resources";
+    status_.ShowStatus(TData(i));
+    const auto decoded = DecodeGif(streams[static_cast<std::size_t>(i)]);
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(Painted(), decoded->frames.front().pixels);
+    EXPECT_EQ(HintText(), kStatusTexts[static_cast<std::size_t>(i)]);
+  }
+}
+
+TEST_F(StatusIndicatorTest, OnlyTheLightningRunsATimer) {
+  for (int still : {0, 1, 3}) {
+    status_.ShowStatus(TData(still));
+    EXPECT_TRUE(TimerMessagesFor(450).empty()) << "status " << still << " is a still picture";
+  }
+  status_.ShowStatus(TData(2));
+  const std::multiset<UINT_PTR> ids = TimerMessagesFor(1100);
+  EXPECT_GE(ids.size(), 3u) << "five frames a second";
+  EXPECT_LE(ids.size(), 6u);
+  EXPECT_EQ(std::set<UINT_PTR>(ids.begin(), ids.end()).size(), 1u) << "one timer: the frame timer";
+  status_.ShowStatus(TData(3));
+  EXPECT_TRUE(TimerMessagesFor(450).empty()) << "the frame timer stops with the lightning";
+}
+
+// Writes the window as it looks on the screen into a 24-bit BMP file.
+void SaveWindowShot(HWND hwnd, const std::wstring& path) {
+  RECT rc;
+  ::GetWindowRect(hwnd, &rc);
+  const int w = rc.right - rc.left;
+  const int h = rc.bottom - rc.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  BITMAPINFO bi{};
+  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+  bi.bmiHeader.biWidth = w;
+  bi.bmiHeader.biHeight = h;
+  bi.bmiHeader.biPlanes = 1;
+  bi.bmiHeader.biBitCount = 24;
+  void* bits = nullptr;
+  HBITMAP surface = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+  HGDIOBJ old = ::SelectObject(dc, surface);
+  ::BitBlt(dc, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
+  ::GdiFlush();
+  const DWORD row = static_cast<DWORD>((w * 3 + 3) & ~3);
+  BITMAPFILEHEADER fh{};
+  fh.bfType = 0x4D42;
+  fh.bfOffBits = sizeof fh + sizeof bi.bmiHeader;
+  fh.bfSize = fh.bfOffBits + row * static_cast<DWORD>(h);
+  std::ofstream out(std::filesystem::path(path), std::ios::binary);
+  out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
+  out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
+  out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(row * static_cast<DWORD>(h)));
+  ::SelectObject(dc, old);
+  ::DeleteObject(surface);
+  ::DeleteDC(dc);
+  ::ReleaseDC(nullptr, screen);
+}
+
+// Not a check: with TAMRIK_GALLERY set to a folder, writes pictures of the strip in each
+// status, with each button of the two pairs, for people to look at (scripts/screenshot
+// --gallery).
+TEST_F(StatusIndicatorTest, Gallery) {
+  const wchar_t* folder = _wgetenv(L"TAMRIK_GALLERY");
+  if (folder == nullptr) GTEST_SKIP() << "TAMRIK_GALLERY is not set";
+  ::SetWindowPos(window_.hwnd(), HWND_TOPMOST, 0, 0, 119, 56, SWP_NOMOVE | SWP_NOACTIVATE);
+  window_.Show();
+  for (int i = 0; i < 4; ++i) {
+    const bool other_pair = i % 2 == 1;  // statuses 1 and 3 show the buttons' other halves
+    window_.button(ControlId::AutoFlashButton).SetVisible(!other_pair);
+    window_.button(ControlId::FlashButton).SetVisible(other_pair);
+    window_.button(ControlId::ConsoleShowButton).SetVisible(!other_pair);
+    window_.button(ControlId::ConsoleHideButton).SetVisible(other_pair);
+    status_.ShowStatus(TData(i));
+    if (i == 2) PumpFor(420);  // the lightning's third frame
+    PumpFor(150);
+    SaveWindowShot(window_.hwnd(), std::wstring(folder) + L"\\status" + std::to_wstring(i) + L".bmp");
+  }
+}
+
+}  // namespace
+}  // namespace tamrik::win32
