@@ -56,8 +56,7 @@ int Application::Run() {
   Start();
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
-    // Dialog navigation: Tab and Shift+Tab through the controls, Space on buttons.
-    if (::IsDialogMessageW(window_->hwnd(), &msg)) continue;
+    if (window_->PreTranslate(msg)) continue;
     ::TranslateMessage(&msg);
     ::DispatchMessageW(&msg);
   }

@@ -162,6 +162,16 @@ HWND MainWindow::control(ControlId id) const {
 
 ImageButton& MainWindow::button(ControlId id) const { return *buttons_.at(id); }
 
+bool MainWindow::PreTranslate(MSG& msg) {
+  if (hwnd() == nullptr) return false;
+  // Alt+F4 closes from every control: some combo box implementations swallow the key.
+  if (msg.message == WM_SYSKEYDOWN && msg.wParam == VK_F4 && ::IsChild(hwnd(), msg.hwnd)) {
+    ::SendMessageW(hwnd(), WM_SYSCOMMAND, SC_CLOSE, 0);
+    return true;
+  }
+  return ::IsDialogMessageW(hwnd(), &msg) != FALSE;
+}
+
 void MainWindow::Show() {
   ::ShowWindow(hwnd(), SW_SHOWNORMAL);
   ::UpdateWindow(hwnd());

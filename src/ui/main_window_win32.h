@@ -47,6 +47,10 @@ class MainWindow : public WindowBase {
   HintManager& hints() { return hints_; }
   WindowTimers& timers() { return *timers_; }
 
+  // The message loop's first look at a message: Alt+F4 from any control, then Tab, Shift+Tab
+  // and Space through dialog navigation. True when the message was handled.
+  bool PreTranslate(MSG& msg);
+
   // Shows the window (the first showing and any later one).
   void Show();
   void Close() { ::SendMessageW(hwnd(), WM_CLOSE, 0, 0); }

@@ -16,6 +16,7 @@ namespace {
 using testing::MouseTo;
 using testing::PumpFor;
 using testing::PumpUntil;
+using testing::MouseTo;
 
 std::vector<COLORREF> PixelsOf(HDC dc) {
   std::vector<COLORREF> out;
@@ -129,6 +130,107 @@ TEST(Tooltips, EveryHintedControlHasItsOwnTooltipWithTheSharedLook) {
     EXPECT_EQ(ti.uFlags & (TTF_IDISHWND | TTF_SUBCLASS | TTF_TRANSPARENT), TTF_IDISHWND | TTF_SUBCLASS | TTF_TRANSPARENT);
   }
 }
+
+}  // namespace
+}  // namespace tamrik::win32
+
+namespace tamrik::win32 {
+namespace {
+
+class ClickRecorder : public MainWindowEvents {
+ public:
+  void OnClick(ControlId id) override { clicks.push_back(id); }
+  void OnListPick(ControlId, int) override {}
+  void OnHexEdited() override {}
+  void OnCloseRequest() override { ++close_requests; }
+  std::vector<ControlId> clicks;
+  int close_requests = 0;
+};
+
+void Key(WORD vk, bool down) {
+  INPUT in{};
+  in.type = INPUT_KEYBOARD;
+  in.ki.wVk = vk;
+  in.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
+  ::SendInput(1, &in, sizeof in);
+}
+
+// The run's message loop, as the application has it.
+void PumpDialogFor(MainWindow& window, DWORD ms) {
+  const ULONGLONG end = ::GetTickCount64() + ms;
+  while (::GetTickCount64() < end) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      if (msg.message == WM_QUIT) continue;
+      if (window.PreTranslate(msg)) continue;
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 5, QS_ALLINPUT);
+  }
+}
+
+class ButtonInputTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    window_.SetEvents(&events_);
+    window_.Show();
+    ::SetForegroundWindow(window_.hwnd());
+    PumpDialogFor(window_, 100);
+  }
+  POINT Centre(ControlId id) {
+    RECT rc;
+    ::GetWindowRect(window_.control(id), &rc);
+    return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
+  }
+  MainWindow window_;
+  ClickRecorder events_;
+};
+
+TEST_F(ButtonInputTest, AReleaseOverTheButtonClicksAndAReleaseElsewhereDoesNot) {
+  const POINT gear = Centre(ControlId::ParamsButton);
+  MouseTo(gear.x, gear.y);
+  PumpDialogFor(window_, 50);
+  testing::MouseButton(true);
+  PumpDialogFor(window_, 50);
+  testing::MouseButton(false);
+  PumpDialogFor(window_, 100);
+  EXPECT_EQ(events_.clicks, std::vector<ControlId>{ControlId::ParamsButton});
+
+  events_.clicks.clear();
+  testing::MouseButton(true);
+  PumpDialogFor(window_, 50);
+  MouseTo(gear.x, gear.y + 60);  // off the button, onto the panel
+  EXPECT_TRUE(PumpUntil([&] { return !window_.button(ControlId::ParamsButton).hover(); }))
+      << "the normal image shows while off it";
+  testing::MouseButton(false);
+  PumpDialogFor(window_, 100);
+  EXPECT_TRUE(events_.clicks.empty());
+}
+
+TEST_F(ButtonInputTest, SpaceClicksTheFocusedButton) {
+  ::SetFocus(window_.control(ControlId::RefreshButton));
+  Key(VK_SPACE, true);
+  Key(VK_SPACE, false);
+  PumpDialogFor(window_, 200);
+  EXPECT_EQ(events_.clicks, std::vector<ControlId>{ControlId::RefreshButton});
+}
+
+class AltF4Test : public ButtonInputTest, public ::testing::WithParamInterface<ControlId> {};
+
+TEST_P(AltF4Test, IsACloseRequestWhereverTheFocusIs) {
+  ::SetFocus(window_.control(GetParam()));
+  Key(VK_MENU, true);
+  Key(VK_F4, true);
+  Key(VK_F4, false);
+  Key(VK_MENU, false);
+  PumpDialogFor(window_, 300);
+  EXPECT_EQ(events_.close_requests, 1);
+  EXPECT_FALSE(::IsWindow(window_.hwnd())) << "the window closes";
+}
+
+INSTANTIATE_TEST_SUITE_P(Focus, AltF4Test,
+                         ::testing::Values(ControlId::ParamsButton, ControlId::BoardCombo, ControlId::HexEdit));
 
 }  // namespace
 }  // namespace tamrik::win32
