@@ -22,7 +22,10 @@ class SettingsStore {
   // An integer key: fallback when the key is missing or its text is empty; otherwise the
   // text read as ToInteger reads it (an optional "-" or "+", then decimal digits up to the
   // first other character, modulo 2^32; a text that does not begin that way gives 0).
-  // Every value WriteInteger writes, negative ones included, reads back unchanged. The
+  // Every value WriteInteger writes, negative ones included, reads back unchanged. A value
+  // that is not a plain decimal number (a hand edit such as "abc" or "12px") reads as the
+  // fallback, as a missing one does: a stray text must not turn into a window 0 pixels wide
+  // that the next close would store again. The
   // reading is the program's own rather than the system's profile-integer call, so that
   // every store reads alike and no "0x" or octal prefix is ever interpreted.
   std::int32_t ReadInteger(std::string_view section, std::string_view key, std::int32_t fallback) const;

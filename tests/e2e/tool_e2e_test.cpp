@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "tool_process.h"
 
 namespace tamrik::testing {
@@ -108,6 +110,59 @@ TEST(ToolEndToEnd, BoardAndPositionComeBackAtTheNextStartFromAnotherFolder) {
   EXPECT_EQ(rc.top, 50);
   ::PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(again.WaitForExit(), 0u);
+}
+
+std::string FileBytes(const std::wstring& path) {
+  std::string bytes;
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  char buf[4096];
+  DWORD got = 0;
+  while (::ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+  ::CloseHandle(f);
+  return bytes;
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  ::CloseHandle(f);
+}
+
+TEST(ToolEndToEnd, HandEditedAndDamagedSettingsFilesStartTheToolAndAreNotWritten) {
+  constexpr int kCentred = 1 << 30;  // the window's left edge stays centred
+  struct Case {
+    const char* name;
+    std::string bytes;
+    int board;  // selected index, -1 for a blank box
+    int left;  // a value that is no plain number reads as not stored
+  } cases[] = {
+      {"empty", "", 0, kCentred},
+      {"garbage", std::string("\x00\xff\xfe[\x01=\x02\n\n[[]]==\x80\x81", 16), 0, kCentred},
+      {"other letter case", "[INIT]\r\narduino=nano\r\n", 1, kCentred},
+      {"star and blanks", "[Init]\r\nArduino = Pro*\r\n", 2, kCentred},
+      {"unknown board", "[Init]\r\nArduino=Leonardo\r\n", -1, kCentred},
+      {"duplicate sections", "[Init]\r\nArduino=Nano\r\n[Init]\r\nArduino=Uno\r\n", 1, kCentred},
+      {"odd position", "[position]\r\nLeft=-30\r\nTop=abc\r\nWidth=x\r\n", 0, -30},
+      {"long value", "[Init]\r\nHEX=" + std::string(5000, 'h') + "\r\nArduino=Duemilanove\r\n", 3, kCentred},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolFolder folder;
+    WriteFileBytes(folder.settings_file(), c.bytes);
+    ToolProcess tool(folder, L"");
+    HWND main = tool.WaitForWindow(kMainClass);
+    ASSERT_NE(main, nullptr) << "the tool starts";
+    EXPECT_EQ(::SendMessageW(::GetDlgItem(main, kBoardComboId), CB_GETCURSEL, 0, 0), c.board);
+    const int left = c.left == kCentred ? (::GetSystemMetrics(SM_CXSCREEN) - 119) / 2 : c.left;
+    EXPECT_EQ(RectOf(main).left, left);
+    EXPECT_EQ(RectOf(main).right - RectOf(main).left, 119);
+    EXPECT_EQ(FileBytes(folder.settings_file()), c.bytes) << "nothing is written at startup";
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(tool.WaitForExit(), 0u);
+  }
 }
 
 int HeightOf(HWND h) {

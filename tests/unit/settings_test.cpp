@@ -59,7 +59,7 @@ TEST(SettingItems, HandEditedValuesArePassedOnAsRead) {
       {kConsoleSetting, "-1", TData(-1)},
       {kConsoleSetting, "", TData(0)},
       {kConsoleSetting, "yes", TData(0)},
-      {kConsoleSetting, "12abc", TData(12)},
+      {kConsoleSetting, "12abc", TData(0)},  // not a plain number: read as missing
       {kConsoleSetting, "+7", TData(7)},
       {kConsoleSetting, "0x10", TData(0)},
       {kConsoleSetting, "4294967297", TData(1)},

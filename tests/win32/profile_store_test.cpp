@@ -183,7 +183,7 @@ TEST_F(ProfileStoreTest, BadFilesReadWithoutHarmAndAreNeverWritten) {
       {"long value", Bytes("[Init]\r\nHEX=" + long_hex + "\r\n"), {TData(long_hex)}, 77},
       {"values the tool never writes",
        Bytes("[Init]\r\nConsol=-1\r\nAuto=abc\r\nArduino=Pro*\r\nPort=com3\r\n[position]\r\nLeft=12abc\r\n"),
-       {"", -1, 0, "Pro*", "com3", ""}, 12},
+       {"", -1, 0, "Pro*", "com3", ""}, 77},
       {"key without value", Bytes("[Init]\r\nHEX\r\nConsol=\r\n[position]\r\nLeft=\r\n"), {"", 0}, 77},
   };
   for (const auto& c : cases) {
