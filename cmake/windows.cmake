@@ -13,12 +13,14 @@ set(TAMRIK_RESOURCES ${PROJECT_SOURCE_DIR}/resources/tamrik_uploader.rc)
 if(MINGW)
   # One self-contained file: no libstdc++, libgcc or winpthread DLL beside it.
   set(TAMRIK_STATIC_LINK -static -static-libgcc -static-libstdc++)
+  # Small: unused functions and data are dropped at link time.
+  add_compile_options(-ffunction-sections -fdata-sections)
 endif()
 
 add_executable(tamrik_uploader WIN32 ${PROJECT_SOURCE_DIR}/src/app/main_win32.cpp ${TAMRIK_RESOURCES})
 target_link_libraries(tamrik_uploader PRIVATE tamrik_win32)
 if(MINGW)
-  target_link_options(tamrik_uploader PRIVATE ${TAMRIK_STATIC_LINK} -municode -s)
+  target_link_options(tamrik_uploader PRIVATE ${TAMRIK_STATIC_LINK} -municode -s -Wl,--gc-sections)
 endif()
 
 if(BUILD_TESTING)

@@ -1,7 +1,8 @@
 #include "core/data.h"
 
-#include <charconv>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 
 namespace tamrik {
 namespace {
@@ -57,8 +58,8 @@ double TextToReal(const std::string& t) {
     }
   }
   const std::string canonical = (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction);
-  double value = 0;
-  std::from_chars(canonical.data(), canonical.data() + canonical.size(), value);
+  // The program never changes the C locale, so "." is the decimal point here.
+  double value = std::strtod(canonical.c_str(), nullptr);
   if (exponent != 0) value *= std::pow(10.0, exponent);
   return negative ? -value : value;
 }
@@ -70,8 +71,8 @@ std::string ToText(const TData& v) {
   if (const auto* s = std::get_if<std::string>(&v.value())) return *s;
   if (const auto* r = std::get_if<double>(&v.value())) {
     char buf[64];
-    const auto res = std::to_chars(buf, buf + sizeof buf, *r);
-    return std::string(buf, res.ptr);
+    const int n = std::snprintf(buf, sizeof buf, "%.17g", *r);
+    return std::string(buf, n > 0 ? static_cast<std::size_t>(n) : 0);
   }
   return {};
 }
