@@ -3,19 +3,20 @@
 
 add_compile_definitions(UNICODE _UNICODE WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 
+if(MINGW)
+  # One self-contained file: no libstdc++, libgcc or winpthread DLL beside it.
+  set(TAMRIK_STATIC_LINK -static -static-libgcc -static-libstdc++)
+  # Small: unused functions and data are dropped at link time.
+  add_compile_options(-ffunction-sections -fdata-sections)
+  target_compile_options(tamrik_logic PRIVATE -ffunction-sections -fdata-sections)
+endif()
+
 file(GLOB_RECURSE TAMRIK_WIN32_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*_win32.cpp)
 list(FILTER TAMRIK_WIN32_SOURCES EXCLUDE REGEX "/main_win32\\.cpp$")
 add_library(tamrik_win32 STATIC ${TAMRIK_WIN32_SOURCES})
 target_link_libraries(tamrik_win32 PUBLIC tamrik_logic comctl32 shell32 gdi32 user32)
 
 set(TAMRIK_RESOURCES ${PROJECT_SOURCE_DIR}/resources/tamrik_uploader.rc)
-
-if(MINGW)
-  # One self-contained file: no libstdc++, libgcc or winpthread DLL beside it.
-  set(TAMRIK_STATIC_LINK -static -static-libgcc -static-libstdc++)
-  # Small: unused functions and data are dropped at link time.
-  add_compile_options(-ffunction-sections -fdata-sections)
-endif()
 
 add_executable(tamrik_uploader WIN32 ${PROJECT_SOURCE_DIR}/src/app/main_win32.cpp ${TAMRIK_RESOURCES})
 target_link_libraries(tamrik_uploader PRIVATE tamrik_win32)

@@ -57,8 +57,10 @@ inline constexpr int kFontPoints = 8;
 inline constexpr unsigned kFormBackground = 0xFFFFFF;
 inline constexpr unsigned kLinkColour = 0xC0C0C0;
 inline constexpr unsigned kLinkHoverColour = 0x808080;
-// The maker's web address: the link's text and the address the shell opens are one value.
+// The maker's web address: the link's text, and the host of the address the shell opens
+// (a bare host name is no address the shell can open, so it is opened as https).
 inline constexpr std::string_view kSiteAddress = "tamrik.example";
+inline constexpr std::string_view kSiteScheme = "https://";
 
 inline constexpr std::array<ControlSpec, 16> kControls = {{
     {ControlId::StatusImage, "StatusImage", ControlKind::Image, -2, -2, 50, 50, "Есть изменения!", true, false, -1, 0},

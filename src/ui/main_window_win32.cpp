@@ -178,7 +178,10 @@ void MainWindow::Show() {
 }
 
 void MainWindow::OpenSite() const {
-  ::ShellExecuteW(nullptr, L"open", Widen(kSiteAddress).c_str(), L"", nullptr, SW_SHOWNORMAL);
+  const std::wstring address = Widen(kSiteScheme) + Widen(kSiteAddress);
+  if (site_opener_) return site_opener_(address);
+  // The result is not looked at: with no program for web addresses nothing happens.
+  ::ShellExecuteW(nullptr, L"open", address.c_str(), L"", nullptr, SW_SHOWNORMAL);
 }
 
 void MainWindow::StartMove() {

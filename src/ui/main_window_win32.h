@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -54,8 +55,9 @@ class MainWindow : public WindowBase {
   // Shows the window (the first showing and any later one).
   void Show();
   void Close() { ::SendMessageW(hwnd(), WM_CLOSE, 0, 0); }
-  // Opens the maker's web address through the shell.
+  // Opens the maker's web address through the shell (or hands it to the opener set here).
   void OpenSite() const;
+  void SetSiteOpener(std::function<void(const std::wstring&)> opener) { site_opener_ = std::move(opener); }
   bool link_hover() const { return link_hover_; }
 
  protected:
@@ -84,6 +86,7 @@ class MainWindow : public WindowBase {
   std::map<ControlId, HWND> controls_;  // destroyed with the window
   HintManager hints_;
   bool link_hover_ = false;
+  std::function<void(const std::wstring&)> site_opener_;
 };
 
 }  // namespace tamrik::win32

@@ -237,6 +237,19 @@ TEST_F(MainWindowTest, SiteLinkTurnsGreyAndUnderlinedWhileTheMouseIsOverIt) {
   EXPECT_FALSE(LinkUnderlined(window_));
 }
 
+TEST_F(MainWindowTest, AClickOnTheLinkHandsTheAddressToTheShell) {
+  std::vector<std::wstring> opened;
+  window_.SetSiteOpener([&](const std::wstring& address) { opened.push_back(address); });
+  window_.Show();
+  PumpFor(50);
+  const POINT on = ScreenPointOf(window_.control(ControlId::SiteLink), 4, 4);
+  MouseTo(on.x, on.y);
+  MouseButton(true);
+  MouseButton(false);
+  ASSERT_TRUE(PumpUntil([&] { return !opened.empty(); }));
+  EXPECT_EQ(opened, std::vector<std::wstring>{L"https://tamrik.example"});
+}
+
 TEST_F(MainWindowTest, LabelsAreWhiteWithBlackText) {
   HWND label = window_.control(ControlId::HexLabel);
   HDC dc = ::GetDC(label);
