@@ -1,4 +1,5 @@
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
@@ -127,6 +128,10 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceInCreationOrder) {
     EXPECT_STREQ(lf.lfFaceName, L"MS Sans Serif");
     EXPECT_EQ(lf.lfWeight >= FW_BOLD, spec.bold);
   }
+  for (ControlId list : {ControlId::BoardCombo, ControlId::PortCombo})
+    EXPECT_EQ(::SendMessageW(window_.control(list), CB_GETMINVISIBLE, 0, 0), 8) << "at most 8 items open";
+  EXPECT_GE(::SendMessageW(window_.control(ControlId::HexEdit), EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE)
+      << "the system's maximum";
   // The board list holds the four boards, "Uno" selected; the port list is empty.
   HWND boards = window_.control(ControlId::BoardCombo);
   ASSERT_EQ(::SendMessageW(boards, CB_GETCOUNT, 0, 0), 4);
@@ -189,9 +194,11 @@ TEST_F(MainWindowTest, PressingTheBackgroundMovesTheWindowButPressingAControlDoe
     return rc.left == before.left + dx && rc.top == before.top + dy;
   };
 
-  const POINT label = ScreenPointOf(window_.control(ControlId::BoardLabel), 5, 5);
-  DragOnThread(label, {label.x + 30, label.y + 20}, [] { return true; });
-  EXPECT_TRUE(moved_by(0, 0)) << "a press on a label is the label's";
+  for (ControlId id : {ControlId::BoardLabel, ControlId::StatusImage, ControlId::AutoFlashButton}) {
+    const POINT on = ScreenPointOf(window_.control(id), 5, 5);
+    DragOnThread(on, {on.x + 30, on.y + 20}, [] { return true; });
+    EXPECT_TRUE(moved_by(0, 0)) << "a press on " << SpecOf(id).name << " is the control's";
+  }
 
   POINT background{60, 10};  // white, between the status picture and the close button
   ASSERT_EQ(::ChildWindowFromPointEx(window_.hwnd(), background, CWP_SKIPINVISIBLE), window_.hwnd());
