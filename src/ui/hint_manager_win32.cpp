@@ -5,12 +5,11 @@
 #include <string>
 
 #include "ui/hint_manager.h"
+#include "win32/gdi_win32.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
 namespace {
-
-COLORREF ToColorRef(unsigned rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
 
 TTTOOLINFOW ToolOf(HWND control, wchar_t* text) {
   TTTOOLINFOW ti{};
@@ -34,15 +33,7 @@ void HintManager::Attach(HWND control, std::string_view text) {
                                    ::GetModuleHandleW(nullptr), nullptr);
   ::SetWindowPos(tooltip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
-  HDC screen = ::GetDC(nullptr);
-  const int height = -::MulDiv(HintSettings::kFontPoints, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ::ReleaseDC(nullptr, screen);
-  LOGFONTW lf{};
-  lf.lfHeight = height;
-  lf.lfCharSet = DEFAULT_CHARSET;
-  const std::wstring face = Widen(HintSettings::kFontFace);
-  face.copy(lf.lfFaceName, LF_FACESIZE - 1);
-  UniqueFont font(::CreateFontIndirectW(&lf));
+  UniqueFont font = MakePointFont({HintSettings::kFontFace, HintSettings::kFontPoints});
   ::SendMessageW(tooltip, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
 
   std::wstring wide = Widen(text);

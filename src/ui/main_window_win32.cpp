@@ -6,6 +6,7 @@
 
 #include "flash/board_table.h"
 #include "ui/drop_down_list_win32.h"
+#include "win32/gdi_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
 
@@ -20,21 +21,10 @@ constexpr int kComboListHeight = 200;  // room for the open list; the closed box
 // The system's move command, combined with the caption hit-test code.
 constexpr WPARAM kMoveByCaption = SC_MOVE | HTCAPTION;
 
-COLORREF ToColorRef(unsigned rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
-
-UniqueFont MakeFont(bool bold, bool underline) {
-  HDC screen = ::GetDC(nullptr);
-  const int height = -::MulDiv(kFontPoints, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ::ReleaseDC(nullptr, screen);
-  LOGFONTW lf{};
-  lf.lfHeight = height;
-  lf.lfWeight = bold ? FW_BOLD : FW_NORMAL;
-  lf.lfUnderline = underline ? TRUE : FALSE;
-  // The texts are Russian: ask for the face's Cyrillic set, so they read right whatever
-  // the system's code page (the default set of a Western system has no Cyrillic).
-  lf.lfCharSet = RUSSIAN_CHARSET;
-  Widen(kFontFace).copy(lf.lfFaceName, LF_FACESIZE - 1);
-  return UniqueFont(::CreateFontIndirectW(&lf));
+// The texts are Russian: the face's Cyrillic set is asked for, so they read right whatever
+// the system's code page (the default set of a Western system has no Cyrillic).
+UniqueFont MakeFormFont(bool bold, bool underline) {
+  return MakePointFont({kFontFace, kFontPoints, bold, underline, RUSSIAN_CHARSET});
 }
 
 HMENU IdOf(ControlId id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
@@ -46,9 +36,9 @@ MainWindow::MainWindow() {
   icon_.reset(static_cast<HICON>(::LoadImageW(instance, L"ICON0", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)));
   RegisterClassOnce(kClassName, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), icon_.get());
 
-  font_ = MakeFont(false, false);
-  bold_font_ = MakeFont(true, false);
-  link_hover_font_ = MakeFont(false, true);
+  font_ = MakeFormFont(false, false);
+  bold_font_ = MakeFormFont(true, false);
+  link_hover_font_ = MakeFormFont(false, true);
 
   CreateWindowFor(kClassName, Widen(kFormText).c_str(), WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN,
                   // A tool window gets no taskbar button (an owned window would, in Wine, refuse the

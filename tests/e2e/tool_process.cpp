@@ -37,9 +37,12 @@ BOOL CALLBACK FindProc(HWND hwnd, LPARAM lp) {
 ToolFolder::ToolFolder() {
   wchar_t temp[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, temp);
-  path_ = std::wstring(temp) + L"tamrik_e2e_" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-          std::to_wstring(::GetTickCount64());
-  ::CreateDirectoryW(path_.c_str(), nullptr);
+  // A name of its own: the next number whose folder could be created.
+  const std::wstring stem = std::wstring(temp) + L"tamrik_e2e_" + std::to_wstring(::GetCurrentProcessId()) + L"_";
+  for (unsigned n = 0; n < 100000; ++n) {
+    path_ = stem + std::to_wstring(n);
+    if (::CreateDirectoryW(path_.c_str(), nullptr)) break;
+  }
   ::CopyFileW((FolderOfThisExe() + L"\\tamrik_uploader.exe").c_str(), exe().c_str(), FALSE);
 }
 

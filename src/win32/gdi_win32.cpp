@@ -1,0 +1,22 @@
+#include "win32/gdi_win32.h"
+
+#include <string>
+
+#include "win32/text_win32.h"
+
+namespace tamrik::win32 {
+
+UniqueFont MakePointFont(const FontSpec& spec) {
+  HDC screen = ::GetDC(nullptr);
+  const int height = -::MulDiv(spec.points, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
+  ::ReleaseDC(nullptr, screen);
+  LOGFONTW lf{};
+  lf.lfHeight = height;
+  lf.lfWeight = spec.bold ? FW_BOLD : FW_DONTCARE;
+  lf.lfUnderline = spec.underline ? TRUE : FALSE;
+  lf.lfCharSet = spec.charset;
+  Widen(spec.face).copy(lf.lfFaceName, LF_FACESIZE - 1);
+  return UniqueFont(::CreateFontIndirectW(&lf));
+}
+
+}  // namespace tamrik::win32

@@ -1,0 +1,27 @@
+// Small GDI helpers the bindings share.
+#pragma once
+
+#include <windows.h>
+
+#include <string_view>
+
+#include "win32/handle_win32.h"
+
+namespace tamrik::win32 {
+
+// 0xRRGGBB as the system's colour value.
+constexpr COLORREF ToColorRef(unsigned rgb) { return RGB((rgb >> 16) & 0xFF, (rgb >> 8) & 0xFF, rgb & 0xFF); }
+
+struct FontSpec {
+  std::string_view face;
+  int points;
+  bool bold = false;
+  bool underline = false;
+  BYTE charset = DEFAULT_CHARSET;
+};
+
+// A font of the given size in points at the screen's vertical resolution (a negative
+// character height, rounded to the nearest pixel).
+UniqueFont MakePointFont(const FontSpec& spec);
+
+}  // namespace tamrik::win32
