@@ -64,16 +64,11 @@ HWND HintManager::TooltipOf(HWND control) const {
 }
 
 HintManager::~HintManager() {
-  // Tool removed, then the window destroyed, then its font deleted.
-  for (auto it = hints_.rbegin(); it != hints_.rend(); ++it) {
-    if (::IsWindow(it->tooltip.get())) {
-      TTTOOLINFOW ti = ToolOf(it->control, nullptr);
-      ::SendMessageW(it->tooltip.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-    } else {
-      it->tooltip.release();  // already destroyed (the process is ending)
-    }
+  // Tool removed here; then each Hint destroys its window before deleting its font.
+  for (const Hint& h : hints_) {
+    TTTOOLINFOW ti = ToolOf(h.control, nullptr);
+    ::SendMessageW(h.tooltip.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   }
-  while (!hints_.empty()) hints_.pop_back();
 }
 
 }  // namespace tamrik::win32

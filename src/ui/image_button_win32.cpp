@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "win32/gdi_win32.h"
+
 namespace tamrik::win32 {
 namespace {
 constexpr UINT_PTR kSubclassId = 1;
@@ -37,23 +39,11 @@ void ImageButton::Draw(const DRAWITEMSTRUCT& item) const {
   for (std::size_t i = 0; i < 4; ++i) filled[i] = static_cast<bool>(images_[i]);
   const int slot = PickImageSlot(state, filled);
   if (slot == kNoImage) return;
-  HBITMAP image = images_[static_cast<std::size_t>(slot)].get();
-  BITMAP info{};
-  ::GetObjectW(image, sizeof info, &info);
-  HDC memory = ::CreateCompatibleDC(item.hDC);
-  HGDIOBJ old = ::SelectObject(memory, image);
-  ::BitBlt(item.hDC, 0, 0, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-  ::SelectObject(memory, old);
-  ::DeleteDC(memory);
+  DrawBitmap(item.hDC, images_[static_cast<std::size_t>(slot)].get(), 0, 0);
 }
 
 void ImageButton::SetHover(bool hover) {
-  if (hover) {
-    // Asked again on every move: a click's capture can end the earlier request, and the
-    // leave would then never come.
-    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd_, 0};
-    ::TrackMouseEvent(&track);
-  }
+  if (hover) RequestLeaveNotice(hwnd_);
   if (hover_ == hover) return;
   hover_ = hover;
   ::InvalidateRect(hwnd_, nullptr, FALSE);

@@ -93,4 +93,9 @@ constexpr Origin CentredOrigin(int screen_width, int screen_height, int width, i
 
 const ControlSpec& SpecOf(ControlId id);
 
+// The status picture and the image buttons carry their text as a tooltip (none when empty).
+constexpr bool HasHint(const ControlSpec& spec) {
+  return (spec.kind == ControlKind::Image || spec.kind == ControlKind::ImageButton) && !spec.text.empty();
+}
+
 }  // namespace tamrik

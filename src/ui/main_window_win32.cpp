@@ -2,7 +2,6 @@
 
 #include <commctrl.h>
 #include <shellapi.h>
-#include <windowsx.h>
 
 #include "flash/board_table.h"
 #include "ui/drop_down_list_win32.h"
@@ -89,11 +88,8 @@ void MainWindow::CreateControls() {
     ::SendMessageW(hwnd_control, WM_SETFONT, reinterpret_cast<WPARAM>(spec.bold ? bold_font_.get() : font_.get()),
                    FALSE);
   }
-  // Tooltips: the status picture and every image button with a text.
-  for (const ControlSpec& spec : kControls) {
-    if ((spec.kind == ControlKind::Image || spec.kind == ControlKind::ImageButton) && !spec.text.empty())
-      hints_.Attach(control(spec.id), spec.text);
-  }
+  for (const ControlSpec& spec : kControls)
+    if (HasHint(spec)) hints_.Attach(control(spec.id), spec.text);
   ComboBoxList boards(control(ControlId::BoardCombo));
   AddBoards(boards);
 
@@ -119,10 +115,9 @@ HWND MainWindow::CreateStandardControl(const ControlSpec& spec) {
   int height = spec.height;
   switch (spec.kind) {
     case ControlKind::Label:
-      // SS_NOTIFY: a press on a label is the label's, so it does not move the window.
-      style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY;
-      break;
     case ControlKind::Link:
+      // One line, cut at the edge. SS_NOTIFY: a press on a label is the label's, so it does
+      // not move the window.
       style |= SS_LEFTNOWORDWRAP | SS_NOPREFIX | SS_NOTIFY;
       break;
     case ControlKind::DropDownList:
@@ -220,13 +215,10 @@ void MainWindow::OnCloseMessage() {
 }
 
 void MainWindow::SetLinkHover(bool hover) {
+  HWND link = control(ControlId::SiteLink);
+  if (hover) RequestLeaveNotice(link);
   if (link_hover_ == hover) return;
   link_hover_ = hover;
-  HWND link = control(ControlId::SiteLink);
-  if (hover) {
-    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, link, 0};
-    ::TrackMouseEvent(&track);
-  }
   ::SendMessageW(link, WM_SETFONT, reinterpret_cast<WPARAM>(hover ? link_hover_font_.get() : font_.get()), TRUE);
 }
 

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "win32/gdi_win32.h"
+
 namespace tamrik::win32 {
 
 StatusImage::StatusImage(HWND parent, int id, int left, int top, int width, int height) {
@@ -23,19 +25,12 @@ void StatusImage::ShowPicture(std::span<const std::uint32_t> pixels, int width, 
   if (!copy || pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return;
   std::memcpy(bits, pixels.data(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
   picture_ = std::move(copy);
-  width_ = width;
-  height_ = height;
   ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void StatusImage::Draw(const DRAWITEMSTRUCT& item) const {
   ::FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  if (!picture_) return;
-  HDC memory = ::CreateCompatibleDC(item.hDC);
-  HGDIOBJ old = ::SelectObject(memory, picture_.get());
-  ::BitBlt(item.hDC, 0, 0, width_, height_, memory, 0, 0, SRCCOPY);
-  ::SelectObject(memory, old);
-  ::DeleteDC(memory);
+  if (picture_) DrawBitmap(item.hDC, picture_.get(), 0, 0);
 }
 
 }  // namespace tamrik::win32

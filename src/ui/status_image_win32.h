@@ -25,8 +25,6 @@ class StatusImage {
  private:
   HWND hwnd_ = nullptr;  // a child: destroyed with its parent window
   UniqueBitmap picture_;
-  int width_ = 0;
-  int height_ = 0;
 };
 
 }  // namespace tamrik::win32

@@ -6,6 +6,21 @@
 
 namespace tamrik::win32 {
 
+void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y) {
+  BITMAP info{};
+  ::GetObjectW(bitmap, sizeof info, &info);
+  HDC memory = ::CreateCompatibleDC(dc);
+  HGDIOBJ old = ::SelectObject(memory, bitmap);
+  ::BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
+  ::SelectObject(memory, old);
+  ::DeleteDC(memory);
+}
+
+void RequestLeaveNotice(HWND hwnd) {
+  TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, hwnd, 0};
+  ::TrackMouseEvent(&track);
+}
+
 UniqueFont MakePointFont(const FontSpec& spec) {
   HDC screen = ::GetDC(nullptr);
   const int height = -::MulDiv(spec.points, ::GetDeviceCaps(screen, LOGPIXELSY), 72);

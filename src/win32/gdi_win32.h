@@ -20,6 +20,13 @@ struct FontSpec {
   BYTE charset = DEFAULT_CHARSET;
 };
 
+// Draws the whole bitmap unscaled and opaque with its top left corner at x, y.
+void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y);
+
+// Asks for WM_MOUSELEAVE. Asked again on every move: a click's capture can end the earlier
+// request, and the leave would then never come.
+void RequestLeaveNotice(HWND hwnd);
+
 // A font of the given size in points at the screen's vertical resolution (a negative
 // character height, rounded to the nearest pixel).
 UniqueFont MakePointFont(const FontSpec& spec);

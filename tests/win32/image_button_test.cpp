@@ -4,11 +4,9 @@
 
 #include <vector>
 
+#include "capture.h"
 #include "pump.h"
 #include "ui/main_window_win32.h"
-#include "win32/text_win32.h"
-
-#include <commctrl.h>
 
 namespace tamrik::win32 {
 namespace {
@@ -16,48 +14,23 @@ namespace {
 using testing::MouseTo;
 using testing::PumpFor;
 using testing::PumpUntil;
-using testing::MouseTo;
 
-std::vector<COLORREF> PixelsOf(HDC dc) {
-  std::vector<COLORREF> out;
-  for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 20; ++x) out.push_back(::GetPixel(dc, x, y));
-  return out;
-}
-
-// What the button draws for a state, captured from a memory surface.
+// What the button draws for a state.
 std::vector<COLORREF> DrawnFor(const ImageButton& button, UINT item_state) {
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP surface = ::CreateCompatibleBitmap(screen, 20, 20);
-  HGDIOBJ old = ::SelectObject(dc, surface);
-  RECT all{0, 0, 20, 20};
-  ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));  // nothing drawn stays black
-  DRAWITEMSTRUCT item{};
-  item.CtlType = ODT_BUTTON;
-  item.hwndItem = button.hwnd();
-  item.hDC = dc;
-  item.rcItem = all;
-  item.itemState = item_state;
-  button.Draw(item);
-  std::vector<COLORREF> pixels = PixelsOf(dc);
-  ::SelectObject(dc, old);
-  ::DeleteObject(surface);
-  ::DeleteDC(dc);
-  ::ReleaseDC(nullptr, screen);
-  return pixels;
+  return testing::DrawnPixels(20, 20, ODT_BUTTON, button.hwnd(), item_state,
+                              [&](const DRAWITEMSTRUCT& item) { button.Draw(item); });
 }
 
+// The resource bitmap's own pixels, read without any of the drawing code.
 std::vector<COLORREF> BitmapPixels(int n) {
-  HBITMAP bitmap = LoadNumberedBitmap(n);
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HGDIOBJ old = ::SelectObject(dc, bitmap);
-  std::vector<COLORREF> pixels = PixelsOf(dc);
+  const UniqueBitmap bitmap(LoadNumberedBitmap(n));
+  HDC dc = ::CreateCompatibleDC(nullptr);
+  HGDIOBJ old = ::SelectObject(dc, bitmap.get());
+  std::vector<COLORREF> pixels;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 20; ++x) pixels.push_back(::GetPixel(dc, x, y));
   ::SelectObject(dc, old);
   ::DeleteDC(dc);
-  ::ReleaseDC(nullptr, screen);
-  ::DeleteObject(bitmap);
   return pixels;
 }
 
@@ -118,14 +91,11 @@ TEST(Tooltips, EveryHintedControlHasItsOwnTooltipWithTheSharedLook) {
     ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(tip, WM_GETFONT, 0, 0)), sizeof lf, &lf);
     EXPECT_STREQ(lf.lfFaceName, L"Tahoma");
     EXPECT_FALSE(lf.lfItalic || lf.lfUnderline || lf.lfStrikeOut);
-    wchar_t text[64] = {};
+    EXPECT_EQ(testing::TooltipText(tip, window.control(spec.id)), spec.text);
     TTTOOLINFOW ti{};
     ti.cbSize = sizeof ti;
     ti.hwnd = window.control(spec.id);
     ti.uId = reinterpret_cast<UINT_PTR>(ti.hwnd);
-    ti.lpszText = text;
-    ::SendMessageW(tip, TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&ti));
-    EXPECT_EQ(Narrow(text), spec.text);
     EXPECT_TRUE(::SendMessageW(tip, TTM_GETTOOLINFOW, 0, reinterpret_cast<LPARAM>(&ti)));
     EXPECT_EQ(ti.uFlags & (TTF_IDISHWND | TTF_SUBCLASS | TTF_TRANSPARENT), TTF_IDISHWND | TTF_SUBCLASS | TTF_TRANSPARENT);
   }

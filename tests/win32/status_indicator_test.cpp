@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
 #include "pump.h"
 #include "ui/gif_decoder.h"
 #include "ui/main_window_win32.h"
@@ -30,37 +31,16 @@ class StatusIndicatorTest : public ::testing::Test {
   StatusIndicator status_{LoadAnimationStreams(), view_, window_.timers()};
 
   std::string HintText() {
-    wchar_t text[64] = {};
-    TTTOOLINFOW ti{};
-    ti.cbSize = sizeof ti;
-    ti.hwnd = window_.status_image().hwnd();
-    ti.uId = reinterpret_cast<UINT_PTR>(ti.hwnd);
-    ti.lpszText = text;
-    ::SendMessageW(window_.hints().TooltipOf(ti.hwnd), TTM_GETTEXTW, 64, reinterpret_cast<LPARAM>(&ti));
-    return Narrow(text);
+    HWND image = window_.status_image().hwnd();
+    return testing::TooltipText(window_.hints().TooltipOf(image), image);
   }
 
   // What the status picture paints, 50 × 50, as 0x00RRGGBB.
   std::vector<std::uint32_t> Painted() {
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP surface = ::CreateCompatibleBitmap(screen, 50, 50);
-    HGDIOBJ old = ::SelectObject(dc, surface);
-    DRAWITEMSTRUCT item{};
-    item.CtlType = ODT_STATIC;
-    item.hDC = dc;
-    item.rcItem = {0, 0, 50, 50};
-    window_.status_image().Draw(item);
     std::vector<std::uint32_t> out;
-    for (int y = 0; y < 50; ++y)
-      for (int x = 0; x < 50; ++x) {
-        const COLORREF c = ::GetPixel(dc, x, y);
-        out.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
-      }
-    ::SelectObject(dc, old);
-    ::DeleteObject(surface);
-    ::DeleteDC(dc);
-    ::ReleaseDC(nullptr, screen);
+    for (COLORREF c : testing::DrawnPixels(50, 50, ODT_STATIC, window_.status_image().hwnd(), 0,
+                                           [&](const DRAWITEMSTRUCT& item) { window_.status_image().Draw(item); }))
+      out.push_back((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
     return out;
   }
 
