@@ -18,7 +18,9 @@ tamrik_ensure_packages() {
   local sudo=""
   [ "$(id -u)" -ne 0 ] && sudo=sudo
   $sudo apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+  # Other programs may be installing at the same moment: wait for the package lock.
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends \
+    -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
 }
 
 # A display: the caller's, or a virtual one of our own that ends with the script.
@@ -85,3 +87,6 @@ tamrik_build_native() {
   cmake --preset native >/dev/null
   cmake --build --preset native -j2 "$@"
 }
+
+# The real avrdude for Windows (tamrik_ensure_avrdude).
+source "$TAMRIK_ROOT/scripts/avrdude.sh"
