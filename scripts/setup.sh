@@ -4,7 +4,8 @@
 
 TAMRIK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TAMRIK_PACKAGES=(cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth fonts-wine xdotool x11-utils imagemagick socat)
+  wine wine64 xvfb xauth fonts-wine xdotool x11-utils imagemagick socat
+  simavr libsimavr-dev libsimavrparts1 arduino-core-avr gcc-avr avr-libc binutils-avr)
 
 tamrik_log() { printf '== %s\n' "$*" >&2; }
 
@@ -90,3 +91,5 @@ tamrik_build_native() {
 
 # The real avrdude for Windows (tamrik_ensure_avrdude).
 source "$TAMRIK_ROOT/scripts/avrdude.sh"
+# The simulated Arduino Uno (tamrik_ensure_board, tamrik_board_start, tamrik_board_stop).
+source "$TAMRIK_ROOT/scripts/board.sh"
