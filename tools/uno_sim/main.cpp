@@ -153,17 +153,14 @@ class Board {
  public:
   explicit Board(Options options) : options_(std::move(options)) {}
 
-  ~Board() {
-    if (inotify_ >= 0) close(inotify_);
-    if (held_ >= 0) close(held_);
-    if (!options_.link.empty()) {
-      char target[256] = {};
-      if (readlink(options_.link.c_str(), target, sizeof target - 1) > 0 &&
-          std::string(target) == uart_.pty.slavename)
-        unlink(options_.link.c_str());
-    }
-    // The chip and simavr's bridge thread end with the process: the bridge's own stop can
-    // wait forever for a thread that missed its wake-up signal.
+  // Removes the link, if it is still ours. The chip and simavr's bridge thread end with the
+  // process (see main): the bridge's own stop can wait forever for a thread that missed its
+  // wake-up signal.
+  void RemoveLink() {
+    if (options_.link.empty()) return;
+    char target[256] = {};
+    if (readlink(options_.link.c_str(), target, sizeof target - 1) > 0 && slave_ == target)
+      unlink(options_.link.c_str());
   }
 
   bool Start() {
@@ -459,8 +456,12 @@ int main(int argc, char** argv) {
   sigaction(SIGUSR1, &report, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  Board board(options);
-  if (!board.Start()) return 1;
-  board.Run();
-  return 0;
+  // The board lives until the process ends: simavr's bridge thread keeps using it, so the
+  // process leaves with _exit rather than through destructors.
+  auto* board = new Board(options);
+  const bool started = board->Start();
+  if (started) board->Run();
+  board->RemoveLink();
+  std::fflush(stdout);
+  _exit(started ? 0 : 1);
 }
