@@ -24,6 +24,14 @@ if(MINGW)
   target_link_options(tamrik_uploader PRIVATE ${TAMRIK_STATIC_LINK} -municode -s -Wl,--gc-sections)
 endif()
 
+# Prints each status change of a running tool, read from its window (scripts/start runs it
+# beside the tool).
+add_executable(status_watch ${PROJECT_SOURCE_DIR}/tools/status_watch/status_watch.cpp)
+target_link_libraries(status_watch PRIVATE user32)
+if(MINGW)
+  target_link_options(status_watch PRIVATE ${TAMRIK_STATIC_LINK} -s)
+endif()
+
 if(BUILD_TESTING)
   # In-process tests of the bindings.
   file(GLOB TAMRIK_WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win32/*.cpp)

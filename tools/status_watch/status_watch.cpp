@@ -1,0 +1,100 @@
+// status_watch: prints every change of the running tool's status, read from its window.
+//
+// The status picture (control 100 of the main window) carries its tooltip text as its window
+// text, which WM_GETTEXT reads from another process. The text is polled every 50 ms and each
+// change is written as one UTF-8 line, "HH:MM:SS.mmm tool: <text>", to standard output.
+// Without --wait, the program ends when no tool window is found; with it, it waits for one.
+// It ends when the window it watched is gone.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr wchar_t kMainClass[] = L"TamrikUploaderMainForm";
+constexpr int kStatusId = 100;
+constexpr DWORD kPollMs = 50;
+
+std::string Utf8(const std::wstring& text) {
+  if (text.empty()) return {};
+  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                    nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<std::size_t>(n), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
+                      nullptr, nullptr);
+  return out;
+}
+
+// Writes the bytes as they are: to a pipe or a file they arrive as UTF-8.
+void Write(const std::string& line) {
+  HANDLE out = GetStdHandle(STD_OUTPUT_HANDLE);
+  DWORD written = 0;
+  WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
+}
+
+void Print(const std::string& text) {
+  SYSTEMTIME t;
+  GetLocalTime(&t);
+  char stamp[32];
+  std::snprintf(stamp, sizeof stamp, "%02u:%02u:%02u.%03u ", t.wHour, t.wMinute, t.wSecond,
+                t.wMilliseconds);
+  std::string line = std::string(stamp) + "tool: ";
+  // A reason on further lines is indented under the first.
+  for (char c : text) {
+    if (c == '\r') continue;
+    line += c;
+    if (c == '\n') line += std::string(std::strlen(stamp) + 6, ' ');
+  }
+  Write(line + "\n");
+}
+
+// The status text, or false when the window does not answer (gone, or hung).
+bool ReadStatus(HWND main, std::wstring& text) {
+  HWND status = GetDlgItem(main, kStatusId);
+  if (status == nullptr) return false;
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(status, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length))
+    return false;
+  std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
+  DWORD_PTR copied = 0;
+  if (!SendMessageTimeoutW(status, WM_GETTEXT, buffer.size(),
+                           reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, 1000,
+                           &copied))
+    return false;
+  buffer.resize(static_cast<std::size_t>(copied));
+  text = buffer;
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  SetConsoleOutputCP(CP_UTF8);
+  const bool wait = argc > 1 && std::strcmp(argv[1], "--wait") == 0;
+  HWND main = nullptr;
+  for (;;) {
+    main = FindWindowW(kMainClass, nullptr);
+    if (main != nullptr || !wait) break;
+    Sleep(kPollMs);
+  }
+  if (main == nullptr) {
+    std::fprintf(stderr, "status_watch: no window of class TamrikUploaderMainForm\n");
+    return 1;
+  }
+  std::wstring shown;
+  bool first = true;
+  for (;;) {
+    std::wstring text;
+    if (!IsWindow(main) || !ReadStatus(main, text)) break;
+    if (first ? !text.empty() : text != shown) {
+      Print(Utf8(text));
+      shown = text;
+      first = false;
+    }
+    Sleep(kPollMs);
+  }
+  Print("(the window has closed)");
+  return 0;
+}
