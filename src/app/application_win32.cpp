@@ -21,6 +21,7 @@ Application::Application()
           [this] { return WindowText(window_->control(ControlId::HexEdit)); },
       }),
       board_choice_(board_list_, bauds_, formatter_, store_),
+      ports_(port_list_, port_scanner_, formatter_, store_),
       form_tools_(window_->hwnd()),
       panel_(form_tools_),
       fade_(form_tools_),
@@ -34,6 +35,7 @@ Application::~Application() { window_->SetEvents(nullptr); }
 void Application::RunStartSequence() {
   fade_.ToggleFade();  // topmost and translucent from before the first showing
   formatter_.SetTemplate(ReadSetting(store_, kParamSetting));
+  ports_.Refresh();  // the stored port selected again when present
   collapse_timer_->Start();
   status_.ShowStatus(TData());  // nothing counts as status 0
   board_choice_.Restore(ReadSetting(store_, kBoardSetting));
@@ -72,6 +74,9 @@ void Application::OnClick(ControlId id) {
     case ControlId::ParamsButton:
       panel_.TogglePanel();
       break;
+    case ControlId::RefreshButton:
+      ports_.Refresh();
+      break;
     default:
       break;
   }
@@ -79,6 +84,7 @@ void Application::OnClick(ControlId id) {
 
 void Application::OnListPick(ControlId id, int index) {
   if (id == ControlId::BoardCombo) board_choice_.OnPicked(index);
+  if (id == ControlId::PortCombo) ports_.OnPicked(index);
 }
 
 void Application::OnHexEdited() {}

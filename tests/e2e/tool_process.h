@@ -52,6 +52,9 @@ inline constexpr wchar_t kDialogClass[] = L"#32770";
 
 std::wstring TextOf(HWND hwnd);
 std::vector<HWND> ChildrenOf(HWND parent);
+// A whole file's bytes (empty when it cannot be read), and a file made of these bytes.
+std::string FileBytes(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 // Polls the condition until it holds or the (generous) timeout passes.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms = 20000);
 
