@@ -9,8 +9,8 @@
 // The links and socat are Linux matters. Wine starts a Linux program from CreateProcessW
 // (here /bin/sh) but hands back no process handle to wait on, so every change is made by a
 // detached shell and then awaited by polling the port itself. A port's shell keeps socat
-// running while the lab's marker file for that port exists, then ends it, and socat removes
-// its links as it ends. Should the test die, the shell ends socat after kMaxLifetimeS anyway.
+// running while the lab's marker file for that port exists, then ends it and removes the
+// link. Should the test die, the shell does so after kMaxLifetimeS anyway.
 #pragma once
 
 #include <windows.h>
@@ -75,20 +75,25 @@ class SerialLab {
 
   // COMn as a pseudo-terminal; true once it opens.
   bool AddPort(int n) {
-    const std::wstring marker = work_ + L"\\port" + std::to_wstring(n);
+    const std::string name = std::to_string(n) + "_" + std::to_string(++made_);  // this port's own files
+    const std::wstring marker = work_ + L"\\port" + std::wstring(name.begin(), name.end());
     const HANDLE f = ::CreateFileW(marker.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
     if (f == INVALID_HANDLE_VALUE) return false;
     ::CloseHandle(f);
     markers_[n] = marker;
-    const std::string m = Quote(work_unix_ + "/port" + std::to_string(n));
-    Shell("rm -f " + Quote(Link(n)) + "; socat pty,raw,echo=0,link=" + Quote(Link(n)) +
-          " pty,raw,echo=0,link=" + Quote(work_unix_ + "/peer" + std::to_string(n)) + " & p=$!; end=$(($(date +%s)+" +
-          std::to_string(kMaxLifetimeS) + ")); while [ -e " + m + " ] && kill -0 $p && [ $(date +%s) -lt $end ]; " +
-          "do sleep 0.05; done; kill $p");
+    // socat links its pty in the work folder, and comn points there: when socat ends it
+    // removes only its own link, never a later port's comn.
+    const std::string device = Quote(work_unix_ + "/dev" + name);
+    const std::string link = Quote(Link(n));
+    Shell("socat pty,raw,echo=0,link=" + device + " pty,raw,echo=0,link=" + Quote(work_unix_ + "/peer" + name) +
+          " & p=$!; while [ ! -e " + device + " ] && kill -0 $p; do sleep 0.01; done; ln -sfn " + device + " " + link +
+          "; end=$(($(date +%s)+" + std::to_string(kMaxLifetimeS) + ")); while [ -e " +
+          Quote(work_unix_ + "/port" + name) + " ] && kill -0 $p && [ $(date +%s) -lt $end ]; do sleep 0.05; done;" +
+          " kill $p; case $(readlink " + link + ") in " + device + ") rm -f " + link + ";; esac");
     return Await([&] { return OpenError(n) == 0; });
   }
 
-  // The device goes away (socat ends and its link with it); true once COMn no longer opens.
+  // The device goes away (socat ends, then comn is removed); true once COMn no longer opens.
   bool RemovePort(int n) {
     const auto it = markers_.find(n);
     if (it == markers_.end()) return false;
@@ -199,6 +204,7 @@ class SerialLab {
   std::wstring work_;
   std::string work_unix_;
   std::map<int, std::wstring> markers_;  // the ports made, by number: their marker files
+  int made_ = 0;
   std::vector<int> busy_;
   std::vector<int> own_ports_;
 };
