@@ -49,6 +49,16 @@ if(BUILD_TESTING)
     endif()
   endforeach()
 
+  # Benchmark programs that print figures (run by the scripts under bench/).
+  file(GLOB TAMRIK_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_bench.cpp)
+  foreach(src ${TAMRIK_BENCH_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE tamrik_win32)
+    target_link_options(${name} PRIVATE ${TAMRIK_STATIC_LINK})
+  endforeach()
+
   # The real executable driven from another process. It finds tamrik_uploader.exe beside
   # itself.
   file(GLOB TAMRIK_E2E_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*.cpp)

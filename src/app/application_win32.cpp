@@ -22,6 +22,7 @@ Application::Application()
           [this] { return WindowText(window_->control(ControlId::HexEdit)); },
       }),
       board_choice_(board_list_, bauds_, formatter_, store_),
+      ports_(port_list_, port_scanner_, formatter_, store_),
       form_tools_(window_->hwnd()),
       panel_(form_tools_),
       fade_(form_tools_),
@@ -89,7 +90,7 @@ Application::~Application() { window_->SetEvents(nullptr); }
 void Application::RunStartSequence() {
   fade_.ToggleFade();  // 1: topmost and translucent from before the first showing
   formatter_.SetTemplate(ReadSetting(store_, kParamSetting));  // 2
-  // 3: the port list
+  ports_.Refresh();                                                  // 3: the stored port selected again when present
   collapse_timer_->Start();                                          // 4
   status_.ShowStatus(TData());                                       // 5: nothing counts as status 0
   hex_input_.ApplyHexPath(ReadSetting(store_, kHexSetting));         // 6
@@ -147,6 +148,9 @@ void Application::OnClick(ControlId id) {
     case ControlId::ConsoleHideButton:
       flash_.PickConsoleMode(1);
       break;
+    case ControlId::RefreshButton:
+      ports_.Refresh();
+      break;
     default:
       break;
   }
@@ -154,6 +158,7 @@ void Application::OnClick(ControlId id) {
 
 void Application::OnListPick(ControlId id, int index) {
   if (id == ControlId::BoardCombo) board_choice_.OnPicked(index);
+  if (id == ControlId::PortCombo) ports_.OnPicked(index);
 }
 
 void Application::OnHexEdited() { hex_input_.OnBoxChanged(); }

@@ -19,6 +19,8 @@
 #include "ui/hex_input_win32.h"
 #include "ui/main_window_win32.h"
 #include "ui/panel.h"
+#include "ui/port_list.h"
+#include "ui/port_scanner_win32.h"
 #include "ui/status_indicator.h"
 #include "ui/status_indicator_win32.h"
 
@@ -59,6 +61,8 @@ class Application : public MainWindowEvents {
   BaudTable bauds_;
   CommandFormatter formatter_;
   BoardChoice board_choice_;
+  DevicePortScanner port_scanner_;
+  PortList ports_;
   FormTools form_tools_;
   PanelSwitch panel_;
   FadeToggle fade_;

@@ -78,6 +78,9 @@ bool ProcessRuns(DWORD pid);
 std::string Utf8(const std::wstring& text);
 std::wstring Wide(const std::string& text);
 std::vector<HWND> ChildrenOf(HWND parent);
+// A whole file's bytes (empty when it cannot be read), and a file made of these bytes.
+std::string FileBytes(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 // Polls the condition until it holds or the (generous) timeout passes.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms = 20000);
 
