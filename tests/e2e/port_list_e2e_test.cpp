@@ -66,6 +66,12 @@ TEST_F(ToolPorts, StoredPortIsSelectedAtStartAndNothingIsWritten) {
   EXPECT_EQ(ItemsOf(ports), Listed({3, 10}));
   EXPECT_EQ(SelectedOf(ports), L"COM10");
   EXPECT_EQ(FileBytes(folder.settings_file()), settings) << "nothing is written at startup";
+
+  folder.AddAvrdude("exit 0\n");
+  ClickStatus(main);
+  ASSERT_TRUE(WaitUntil([&] { return folder.AvrdudeStarts().size() == 1; }));
+  EXPECT_NE(folder.AvrdudeStarts()[0].command_line.find(" -P\\\\.\\COM10 -b115200 "), std::string::npos)
+      << folder.AvrdudeStarts()[0].command_line;
   ::PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(tool.WaitForExit(), 0u);
 }
