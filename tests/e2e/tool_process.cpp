@@ -64,8 +64,9 @@ bool ToolFolder::HasSettingsFile() const {
 }
 
 std::wstring ToolFolder::Read(const wchar_t* section, const wchar_t* key) const {
-  wchar_t buf[1024] = {};
-  ::GetPrivateProfileStringW(section, key, L"<missing>", buf, 1024, settings_file().c_str());
+  std::wstring buf(32768, L'\0');
+  const DWORD n = ::GetPrivateProfileStringW(section, key, L"<missing>", buf.data(), 32768, settings_file().c_str());
+  buf.resize(n);
   return buf;
 }
 
@@ -142,8 +143,9 @@ DWORD ToolProcess::WaitForExit(DWORD timeout_ms) const {
 }
 
 std::wstring TextOf(HWND hwnd) {
-  wchar_t buf[512] = {};
-  ::SendMessageW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf));
+  std::wstring buf(8192, L'\0');
+  const LRESULT n = ::SendMessageW(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()));
+  buf.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return buf;
 }
 
