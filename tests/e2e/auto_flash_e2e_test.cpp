@@ -1,5 +1,6 @@
 // Auto-flash, the HEX box and the start of the real executable, with the stand-in avrdude.
 #include <windows.h>
+#include <psapi.h>
 #include <shlobj.h>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,30 @@ TEST(AutoFlash, ARewriteStartsAvrdudeAboutTwoSecondsLaterWithTheStoredSettings) 
       << start.command_line;
   ::Sleep(1500);
   EXPECT_EQ(tool.folder.AvrdudeStarts().size(), 1u) << "one run for one rebuild";
+}
+
+TEST(AutoFlash, ABuildThatRewritesTheFileWithoutPauseGetsOneRunPerDelay) {
+  AutoTool tool(L"1");
+  ASSERT_NE(tool.main, nullptr);
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, tool.process->pid());
+  PROCESS_MEMORY_COUNTERS before{}, after{};
+  ::GetProcessMemoryInfo(process, &before, sizeof before);
+  // About 1,000 rewrites a second for 10 s.
+  const ULONGLONG end = ::GetTickCount64() + 10000;
+  int rewrites = 0;
+  while (::GetTickCount64() < end) {
+    Append(tool.hex);
+    if (++rewrites % 10 == 0) ::Sleep(10);
+  }
+  ::Sleep(3000);  // the last delay ends
+  ::GetProcessMemoryInfo(process, &after, sizeof after);
+  ::CloseHandle(process);
+  const auto starts = tool.folder.AvrdudeStarts();
+  EXPECT_GE(starts.size(), 4u) << rewrites << " rewrites";
+  EXPECT_LE(starts.size(), 6u) << "a delay is neither restarted nor extended, and never doubled";
+  for (std::size_t i = 1; i < starts.size(); ++i)
+    EXPECT_GE(starts[i].at_ms - starts[i - 1].at_ms, 1900u) << "one run per delay";
+  EXPECT_LT(after.WorkingSetSize, before.WorkingSetSize + 8 * 1024 * 1024);
 }
 
 TEST(AutoFlash, ManualModeShowsTheChangeAndStartsNothing) {

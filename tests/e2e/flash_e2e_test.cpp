@@ -167,10 +167,20 @@ TEST(FlashRun, AConsoleRunKeepsTheWindowAliveAndEndsWithAvrdudesExit) {
   ASSERT_NE(tool.main, nullptr);
   ClickStatus(tool.main);
   ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 1; }));
+  // The user opens the panel meanwhile: handled once avrdude has exited, not before.
+  HWND params = ::GetDlgItem(tool.main, 102);
+  ::PostMessageW(tool.main, WM_COMMAND, MAKEWPARAM(102, BN_CLICKED), reinterpret_cast<LPARAM>(params));
   ::Sleep(6000);  // beyond the 5 s after which the system calls a window not responding
   EXPECT_FALSE(::IsHungAppWindow(tool.main));
   EXPECT_EQ(StatusTextOf(tool.main), kFlashing);
+  RECT rc{};
+  ::GetWindowRect(tool.main, &rc);
+  EXPECT_EQ(rc.bottom - rc.top, 56) << "no event is handled during a console run";
   ASSERT_TRUE(tool.WaitForStatus(kDone));
+  EXPECT_TRUE(WaitUntil([&] {
+    ::GetWindowRect(tool.main, &rc);
+    return rc.bottom - rc.top == 212;
+  })) << "the click given meanwhile, handled after the run";
 
   // A failing console run: the picture is the only trace once the console has closed.
   tool.folder.AddAvrdude("exit 3\n");
