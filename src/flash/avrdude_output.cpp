@@ -10,11 +10,12 @@ constexpr std::string_view kWritingHeader = "Writing |";
 constexpr std::string_view kReadingHeader = "Reading |";
 constexpr int kPercentPerHash = 2;
 
-// Words by which avrdude's messages state a failure, in any of its versions ("error:",
-// "can't open device", "programmer is not responding", "not in sync", "verification error"...).
-constexpr std::array<std::string_view, 14> kErrorWords = {
-    "error",     "can't",     "cannot",       "failed",   "fail ",   "not responding", "not in sync",
-    "invalid",   "out of range", "mismatch", "no such",  "unable",  "timeout",        "does not"};
+// Words by which avrdude's messages state a failure, in the versions seen in use
+// ("ser_open() error: cannot open port", "stk500_recv(): programmer is not responding",
+// "can't open input file", "verification error, first mismatch").
+constexpr std::array<std::string_view, 11> kErrorWords = {
+    "error", "can't", "cannot", "failed", "not responding", "not in sync", "invalid", "out of range", "mismatch",
+    "no such", "unable"};
 
 char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -33,9 +34,16 @@ std::string_view Trim(std::string_view s) {
 
 bool IsErrorLine(std::string_view line) {
   line = Trim(line);
-  if (line.empty()) return false;
+  // avrdude's messages begin with its name ("avrdude: ...", "avrdude ser_open() error: ...")
+  // or, in later versions, with the kind of message; indented lines are details of a table.
+  const bool message = ContainsFolded(line.substr(0, 7), "avrdude") || ContainsFolded(line.substr(0, 5), "error");
+  if (!message || ContainsFolded(line, " warning:")) return false;  // "stk500_getsync() warning: attempt 1 of 10"
   return std::any_of(kErrorWords.begin(), kErrorWords.end(),
                      [line](std::string_view w) { return ContainsFolded(line, w); });
+}
+
+bool IsSignatureError(std::string_view line) {
+  return ContainsFolded(line, "invalid device signature") || ContainsFolded(line, "signature mismatch");
 }
 
 void AvrdudeOutputReader::Feed(std::string_view bytes) {
@@ -49,11 +57,7 @@ void AvrdudeOutputReader::Feed(std::string_view bytes) {
 }
 
 void AvrdudeOutputReader::OnLineByte(char c) {
-  if (line_.size() < kMaxLineBytes) {
-    line_.push_back(c);
-  } else {
-    line_cut_ = true;
-  }
+  if (line_.size() < kMaxLineBytes) line_.push_back(c);
   if (bar_ == Bar::kNone && line_.size() == kWritingHeader.size()) {
     if (line_ == kWritingHeader) {
       bar_ = Bar::kWriting;
@@ -77,9 +81,14 @@ void AvrdudeOutputReader::OnLineByte(char c) {
 }
 
 void AvrdudeOutputReader::EndLine() {
-  if (bar_ == Bar::kNone && reason_.empty() && IsErrorLine(line_)) reason_ = std::string(Trim(line_));
+  if (bar_ == Bar::kNone && reason_.empty() && IsErrorLine(line_)) {
+    if (!IsSignatureError(line_)) {
+      reason_ = std::string(Trim(line_));
+    } else if (signature_reason_.empty()) {
+      signature_reason_ = std::string(Trim(line_));
+    }
+  }
   line_.clear();
-  line_cut_ = false;
   bar_ = Bar::kNone;
   hashes_ = 0;
 }
@@ -87,8 +96,8 @@ void AvrdudeOutputReader::EndLine() {
 std::string AvrdudeOutputReader::reason() const {
   if (!reason_.empty()) return reason_;
   // A last line that has not ended yet still counts.
-  if (bar_ == Bar::kNone && IsErrorLine(line_)) return std::string(Trim(line_));
-  return {};
+  if (bar_ == Bar::kNone && IsErrorLine(line_) && !IsSignatureError(line_)) return std::string(Trim(line_));
+  return signature_reason_;
 }
 
 }  // namespace tamrik

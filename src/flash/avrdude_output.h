@@ -32,8 +32,10 @@ class AvrdudeOutputReader {
   // the signature read at the start and counts as no phase; after one, it is the verify.
   const FlashProgress& progress() const { return progress_; }
   // The first line that reads as an error, trimmed; empty when none has been seen. avrdude
-  // states the cause first and follows it with consequences ("read from file failed") and its
-  // closing "done" line, so the first error line is the one that tells the user why.
+  // states the cause first and follows it with consequences ("read from file failed",
+  // "unable to open programmer") and its closing "done" line, so the first error line is the
+  // one that tells the user why. A wrong device signature is passed over when another error
+  // follows: with -F avrdude goes on past it, so it is not what ended the run.
   std::string reason() const;
 
  private:
@@ -41,15 +43,17 @@ class AvrdudeOutputReader {
   void OnLineByte(char c);
 
   std::string line_;
-  bool line_cut_ = false;
   enum class Bar { kNone, kReading, kWriting } bar_ = Bar::kNone;
   bool wrote_ = false;
   int hashes_ = 0;
   FlashProgress progress_;
   std::string reason_;
+  std::string signature_reason_;
 };
 
-// True when the line reads as avrdude's statement of an error.
+// True when the line reads as avrdude's statement of an error (not a warning).
 bool IsErrorLine(std::string_view line);
+// True for the error of a device signature other than the part's.
+bool IsSignatureError(std::string_view line);
 
 }  // namespace tamrik

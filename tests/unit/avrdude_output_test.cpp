@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -58,6 +61,40 @@ TEST(AvrdudeOutput, TheReasonIsTheFirstErrorLine) {
     AvrdudeOutputReader reader;
     reader.Feed(c.text);
     EXPECT_EQ(reader.reason(), c.reason);
+  }
+}
+
+std::string Sample(const std::string& name) {
+  std::ifstream in(std::filesystem::path(TAMRIK_SOURCE_DIR) / "tests/unit/data/avrdude" / (name + ".txt"),
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Real avrdude output (the Windows build under Wine, its error stream a pipe, as a hidden run
+// sees it), fed in small pieces as a pipe delivers it.
+TEST(AvrdudeOutput, RealOutputGivesTheLineThatSaysWhy) {
+  const struct {
+    const char* sample;
+    const char* reason;
+    FlashProgress last;
+  } cases[] = {
+      {"success", "avrdude main() error: Yikes!  Invalid device signature.", {FlashPhase::kVerifying, 100}},
+      {"no_board", "avrdude stk500_recv() error: programmer is not responding", {}},
+      {"no_port", "avrdude ser_open() error: cannot open port \\\\.\\COM9: File not found.", {}},
+      {"missing_hex",
+       "avrdude ioerror() OS error: file C:\\firmware\\missing.hex is not readable: No such file or directory", {}},
+      {"not_hex", "avrdude ihex2b() error: no valid record found in Intel Hex file C:\\firmware\\notes.hex", {}},
+      {"too_large", "avrdude ihex2b() error: address 0x8010 out of range at line 2050 of C:\\firmware\\too_large.hex",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sample);
+    const std::string text = Sample(c.sample);
+    ASSERT_FALSE(text.empty());
+    AvrdudeOutputReader reader;
+    for (std::size_t at = 0; at < text.size(); at += 7) reader.Feed(std::string_view(text).substr(at, 7));
+    EXPECT_EQ(reader.reason(), c.reason);
+    EXPECT_EQ(reader.progress(), c.last);
   }
 }
 
