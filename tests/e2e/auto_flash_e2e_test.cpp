@@ -187,6 +187,21 @@ TEST(HexInput, DroppedFilesAreTakenWholeInOrderAndOpenThePanel) {
   EXPECT_EQ(tool.WaitForExit(), 0u);
 }
 
+TEST(HexInput, FiftyItemsDroppedAtOnceEndWithTheLastAndAFolderIsTakenAsAnyPath) {
+  ToolFolder folder;
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < 49; ++i) paths.push_back(folder.path() + L"\\fw" + std::to_wstring(i) + L".hex");
+  paths.push_back(folder.path());  // a folder: no path is checked
+  DropFiles(tool, main, paths);
+  ASSERT_TRUE(WaitUntil([&] { return folder.Read(L"Init", L"HEX") == folder.path(); }));
+  EXPECT_EQ(TextOf(::GetDlgItem(main, kHexEditId)), folder.path());
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u) << "still answering";
+}
+
 TEST(HexInput, TypingAtFullSpeedLeavesNoThreadBehind) {
   ToolFolder folder;
   ToolProcess tool(folder, L"");
