@@ -74,15 +74,9 @@ void WaitKeepingPaint(HANDLE process) {
 std::string StartErrorText(DWORD error) {
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
     return "avrdude.exe не найден: ни рядом с программой, ни в текущей папке, ни в папках системы и PATH";
-  wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message(text != nullptr ? text : L"", length);
-  if (text != nullptr) ::LocalFree(text);
-  while (!message.empty() && message.back() <= L' ') message.pop_back();
-  if (message.empty()) message = L"ошибка " + std::to_wstring(error);
-  return "avrdude.exe не запустился: " + Narrow(message);
+  std::string message = SystemErrorText(error);
+  if (message.empty()) message = "ошибка " + std::to_string(error);
+  return "avrdude.exe не запустился: " + message;
 }
 
 struct AvrdudeLauncherWin32::HiddenRun {

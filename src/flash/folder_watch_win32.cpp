@@ -17,16 +17,7 @@ constexpr ULONG_PTR kBatchKey = 1;
 // How long a stopping worker waits for its cancelled request to land.
 constexpr DWORD kCancelWaitMs = 5000;
 
-std::string SystemText(DWORD error) {
-  wchar_t* text = nullptr;
-  const DWORD length = ::FormatMessageW(
-      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
-      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
-  std::wstring message(text != nullptr ? text : L"", length);
-  if (text != nullptr) ::LocalFree(text);
-  while (!message.empty() && message.back() <= L' ') message.pop_back();
-  return std::to_string(error) + ": " + Narrow(message);
-}
+std::string SystemText(DWORD error) { return std::to_string(error) + ": " + SystemErrorText(error); }
 
 }  // namespace
 
