@@ -46,9 +46,24 @@ if(BUILD_TESTING)
 
   # Stand-ins for external programs, each one small executable.
   file(GLOB TAMRIK_DOUBLE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/doubles/*_double.cpp)
+  set(TAMRIK_DOUBLE_TARGETS)
   foreach(src ${TAMRIK_DOUBLE_SOURCES})
     get_filename_component(name ${src} NAME_WE)
+    list(APPEND TAMRIK_DOUBLE_TARGETS ${name})
     add_executable(${name} ${src})
+    target_link_options(${name} PRIVATE ${TAMRIK_STATIC_LINK})
+    if(MINGW)
+      target_link_options(${name} PRIVATE -municode)  # wmain
+    endif()
+  endforeach()
+
+  # Benchmark programs that print figures (run by the scripts under bench/).
+  file(GLOB TAMRIK_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_bench.cpp)
+  foreach(src ${TAMRIK_BENCH_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(${name} ${src})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(${name} PRIVATE tamrik_win32)
     target_link_options(${name} PRIVATE ${TAMRIK_STATIC_LINK})
   endforeach()
 
@@ -58,9 +73,9 @@ if(BUILD_TESTING)
   if(TAMRIK_E2E_TEST_SOURCES)
     add_executable(e2e_tests ${TAMRIK_E2E_TEST_SOURCES})
     target_include_directories(e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(e2e_tests PRIVATE gtest gtest_main user32 gdi32)
+    target_link_libraries(e2e_tests PRIVATE gtest gtest_main user32 gdi32 psapi)
     target_link_options(e2e_tests PRIVATE ${TAMRIK_STATIC_LINK})
-    add_dependencies(e2e_tests tamrik_uploader)
+    add_dependencies(e2e_tests tamrik_uploader ${TAMRIK_DOUBLE_TARGETS})
     gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES TIMEOUT 180)
   endif()

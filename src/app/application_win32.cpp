@@ -1,6 +1,7 @@
 #include "app/application_win32.h"
 
 #include "settings/settings.h"
+#include "win32/messages_win32.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
@@ -21,22 +22,81 @@ Application::Application()
           [this] { return WindowText(window_->control(ControlId::HexEdit)); },
       }),
       board_choice_(board_list_, bauds_, formatter_, store_),
+      ports_(port_list_, port_scanner_, formatter_, store_),
       form_tools_(window_->hwnd()),
       panel_(form_tools_),
       fade_(form_tools_),
       status_view_(window_->status_image(), window_->hints()),
       status_(LoadAnimationStreams(), status_view_, window_->timers()),
-      collapse_timer_(window_->timers().CreateTimer(kCollapseDelayMs, [this] { Collapse(); })) {}
+      collapse_timer_(window_->timers().CreateTimer(kCollapseDelayMs, [this] { Collapse(); })),
+      launcher_(window_->hwnd()),
+      flash_(FlashRunner::Parts{
+          window_->timers(),
+          status_,
+          launcher_,
+          ansi_paths_,
+          store_,
+          [this] { return formatter_.line(); },
+          [this] { return WindowText(window_->control(ControlId::HexEdit)); },
+          ShowButton(ControlId::ConsoleShowButton),
+          ShowButton(ControlId::ConsoleHideButton),
+      }),
+      folder_watch_(window_->hwnd()),
+      auto_flash_(AutoFlash::Parts{
+          window_->timers(),
+          store_,
+          status_,
+          [this] { flash_.StartFlashRun(); },
+          ShowButton(ControlId::AutoFlashButton),
+          ShowButton(ControlId::FlashButton),
+      }),
+      watcher_(folder_watch_, file_stamps_, [this] { auto_flash_.OnHexRewritten(); }),
+      hex_box_(window_->control(ControlId::HexEdit)),
+      hex_input_(hex_box_, store_, formatter_, watcher_, panel_) {
+  RouteWorkerMessages();
+}
+
+std::function<void(bool)> Application::ShowButton(ControlId id) {
+  return [this, id](bool visible) { window_->button(id).SetVisible(visible); };
+}
+
+// What the workers post: a hidden run's progress and end, the folder watch's batches and
+// failures. Each reaches the logic on the window thread, in the order posted.
+void Application::RouteWorkerMessages() {
+  window_->Route(kFlashProgress, [this](WPARAM wp, LPARAM lp) {
+    const FlashProgress progress{static_cast<FlashPhase>(lp / 256), static_cast<int>(lp % 256)};
+    flash_.OnHiddenProgress(static_cast<std::uint32_t>(wp), progress);
+  });
+  window_->Route(kFlashEnded, [this](WPARAM wp, LPARAM lp) {
+    const std::unique_ptr<AvrdudeExit> exit = TakeOwned<AvrdudeExit>(lp);
+    launcher_.OnHiddenEnded(static_cast<std::uint32_t>(wp));
+    flash_.OnHiddenExit(static_cast<std::uint32_t>(wp), *exit);
+  });
+  window_->Route(kFolderBatch, [this](WPARAM wp, LPARAM lp) {
+    const std::unique_ptr<std::vector<std::uint8_t>> batch = TakeOwned<std::vector<std::uint8_t>>(lp);
+    watcher_.OnBatch(static_cast<std::uint32_t>(wp), *batch);
+  });
+  window_->Route(kWatchFailed, [this](WPARAM wp, LPARAM lp) {
+    watcher_.OnWatchFailed(static_cast<std::uint32_t>(wp), *TakeOwned<std::string>(lp));
+  });
+}
 
 Application::~Application() { window_->SetEvents(nullptr); }
 
-// What the start brings back from the settings file, in its fixed order; nothing is written.
+// What the start brings back from the settings file, in its fixed order, each step to its
+// end before the next; nothing is written. The order makes the parameter line right: the
+// template comes before any composition, and the board restore composes last, from the
+// stored board, the selected port and the stored HEX path.
 void Application::RunStartSequence() {
-  fade_.ToggleFade();  // topmost and translucent from before the first showing
-  formatter_.SetTemplate(ReadSetting(store_, kParamSetting));
-  collapse_timer_->Start();
-  status_.ShowStatus(TData());  // nothing counts as status 0
-  board_choice_.Restore(ReadSetting(store_, kBoardSetting));
+  fade_.ToggleFade();  // 1: topmost and translucent from before the first showing
+  formatter_.SetTemplate(ReadSetting(store_, kParamSetting));  // 2
+  ports_.Refresh();                                                  // 3: the stored port selected again when present
+  collapse_timer_->Start();                                          // 4
+  status_.ShowStatus(TData());                                       // 5: nothing counts as status 0
+  hex_input_.ApplyHexPath(ReadSetting(store_, kHexSetting));         // 6
+  flash_.ApplyConsoleMode(ReadSetting(store_, kConsoleSetting));     // 7
+  auto_flash_.ApplyAutoMode(ReadSetting(store_, kAutoSetting));      // 8
+  board_choice_.Restore(ReadSetting(store_, kBoardSetting));         // 9
 }
 
 void Application::Collapse() {
@@ -50,6 +110,7 @@ void Application::Start() {
   // The first showing: the stored position is applied before the window is first painted.
   position_.LoadAtFirstShowing();
   window_->Show();
+  window_->AcceptDrops();
 }
 
 int Application::Run() {
@@ -72,6 +133,24 @@ void Application::OnClick(ControlId id) {
     case ControlId::ParamsButton:
       panel_.TogglePanel();
       break;
+    case ControlId::StatusImage:
+      flash_.StartFlashRun();
+      break;
+    case ControlId::AutoFlashButton:
+      auto_flash_.PickAutoMode(0);
+      break;
+    case ControlId::FlashButton:
+      auto_flash_.PickAutoMode(1);
+      break;
+    case ControlId::ConsoleShowButton:
+      flash_.PickConsoleMode(0);
+      break;
+    case ControlId::ConsoleHideButton:
+      flash_.PickConsoleMode(1);
+      break;
+    case ControlId::RefreshButton:
+      ports_.Refresh();
+      break;
     default:
       break;
   }
@@ -79,9 +158,12 @@ void Application::OnClick(ControlId id) {
 
 void Application::OnListPick(ControlId id, int index) {
   if (id == ControlId::BoardCombo) board_choice_.OnPicked(index);
+  if (id == ControlId::PortCombo) ports_.OnPicked(index);
 }
 
-void Application::OnHexEdited() {}
+void Application::OnHexEdited() { hex_input_.OnBoxChanged(); }
+
+void Application::OnFileDropped(const std::string& path) { hex_input_.Drop(std::span(&path, 1)); }
 
 void Application::OnCloseRequest() { position_.Save(); }
 

@@ -5,14 +5,22 @@
 
 #include <memory>
 
+#include "flash/auto_flash.h"
+#include "flash/avrdude_launcher_win32.h"
 #include "flash/board_table.h"
+#include "flash/flash_run.h"
+#include "flash/folder_watch_win32.h"
 #include "settings/position_store.h"
 #include "settings/position_store_win32.h"
 #include "settings/profile_store_win32.h"
 #include "ui/drop_down_list_win32.h"
 #include "ui/form_tools_win32.h"
+#include "ui/hex_input.h"
+#include "ui/hex_input_win32.h"
 #include "ui/main_window_win32.h"
 #include "ui/panel.h"
+#include "ui/port_list.h"
+#include "ui/port_scanner_win32.h"
 #include "ui/status_indicator.h"
 #include "ui/status_indicator_win32.h"
 
@@ -28,6 +36,9 @@ class Application : public MainWindowEvents {
 
   MainWindow& window() { return *window_; }
   const CommandFormatter& formatter() const { return formatter_; }
+  const FlashRunner& flash() const { return flash_; }
+  const FolderWatcher& watcher() const { return watcher_; }
+  const AutoFlash& auto_flash() const { return auto_flash_; }
 
  private:
   void Start();
@@ -36,7 +47,10 @@ class Application : public MainWindowEvents {
   void OnListPick(ControlId id, int index) override;
   void OnHexEdited() override;
   void OnCloseRequest() override;
+  void OnFileDropped(const std::string& path) override;
   void Collapse();
+  void RouteWorkerMessages();
+  std::function<void(bool)> ShowButton(ControlId id);
 
   std::unique_ptr<MainWindow> window_;  // created first, released last
   ProfileStore store_;
@@ -47,12 +61,23 @@ class Application : public MainWindowEvents {
   BaudTable bauds_;
   CommandFormatter formatter_;
   BoardChoice board_choice_;
+  DevicePortScanner port_scanner_;
+  PortList ports_;
   FormTools form_tools_;
   PanelSwitch panel_;
   FadeToggle fade_;
   StatusImageView status_view_;
   StatusIndicator status_;
   std::unique_ptr<OneShotTimer> collapse_timer_;
+  AvrdudeLauncherWin32 launcher_;  // released before the window: ends a held avrdude
+  AnsiPathsWin32 ansi_paths_;
+  FlashRunner flash_;
+  FolderWatchWin32 folder_watch_;  // released before the window: stops the watch's worker
+  FileStampsWin32 file_stamps_;
+  AutoFlash auto_flash_;
+  FolderWatcher watcher_;
+  EditHexBox hex_box_;
+  HexInput hex_input_;
 };
 
 }  // namespace tamrik::win32

@@ -5,6 +5,7 @@
 
 #include "flash/board_table.h"
 #include "ui/drop_down_list_win32.h"
+#include "ui/hex_input_win32.h"
 #include "win32/gdi_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
@@ -214,6 +215,14 @@ void MainWindow::OnCloseMessage() {
   ::DestroyWindow(hwnd());
 }
 
+void MainWindow::OnDropFiles(HDROP drop) {
+  // Each item is handled to its end before the next; the drop is released after the last.
+  const std::vector<std::string> paths = DroppedPaths(drop);
+  if (events_ != nullptr)
+    for (const std::string& path : paths) events_->OnFileDropped(path);
+  ::DragFinish(drop);
+}
+
 void MainWindow::SetLinkHover(bool hover) {
   HWND link = control(ControlId::SiteLink);
   if (hover) RequestLeaveNotice(link);
@@ -251,9 +260,15 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CTLCOLORSTATIC: return OnControlColour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));
     case WM_TIMER: timers_->Fire(wp); return 0;
     case WM_CLOSE: OnCloseMessage(); return 0;
-    case WM_DESTROY: ::PostQuitMessage(0); return 0;
-    default: return Default(msg, wp, lp);
+    case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wp)); return 0;
+    case WM_DESTROY: ::DragAcceptFiles(hwnd(), FALSE); ::PostQuitMessage(0); return 0;
+    default: break;
   }
+  if (const auto route = routes_.find(msg); route != routes_.end()) {
+    route->second(wp, lp);
+    return 0;
+  }
+  return Default(msg, wp, lp);
 }
 
 }  // namespace tamrik::win32

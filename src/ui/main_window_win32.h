@@ -4,6 +4,7 @@
 #pragma once
 
 #include <windows.h>
+#include <shellapi.h>
 
 #include <functional>
 #include <map>
@@ -32,6 +33,8 @@ class MainWindowEvents {
   virtual void OnHexEdited() = 0;
   // A close request (the close button's or the system's), before the window closes.
   virtual void OnCloseRequest() = 0;
+  // One item dropped on the window (a drop of several calls this for each, in the shell's order).
+  virtual void OnFileDropped(const std::string& path) = 0;
 };
 
 class MainWindow : public WindowBase {
@@ -54,6 +57,10 @@ class MainWindow : public WindowBase {
 
   // Shows the window (the first showing and any later one).
   void Show();
+  // Files dropped from the shell are taken from here on, until the window is destroyed.
+  void AcceptDrops() { ::DragAcceptFiles(hwnd(), TRUE); }
+  // A private message (messages_win32.h) goes to this handler; one handler per message.
+  void Route(UINT msg, std::function<void(WPARAM, LPARAM)> handler) { routes_[msg] = std::move(handler); }
   void Close() { ::SendMessageW(hwnd(), WM_CLOSE, 0, 0); }
   // Opens the maker's web address through the shell (or hands it to the opener set here).
   void OpenSite() const;
@@ -72,6 +79,7 @@ class MainWindow : public WindowBase {
   LRESULT OnDrawItem(const DRAWITEMSTRUCT& item);
   LRESULT OnControlColour(HDC dc, HWND control);
   void OnCloseMessage();
+  void OnDropFiles(HDROP drop);
   void SetLinkHover(bool hover);
   static LRESULT CALLBACK LinkSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 
@@ -87,6 +95,7 @@ class MainWindow : public WindowBase {
   HintManager hints_;
   bool link_hover_ = false;
   std::function<void(const std::wstring&)> site_opener_;
+  std::map<UINT, std::function<void(WPARAM, LPARAM)>> routes_;
 };
 
 }  // namespace tamrik::win32

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "win32/gdi_win32.h"
+#include "win32/text_win32.h"
 
 namespace tamrik::win32 {
 
@@ -31,6 +32,26 @@ void StatusImage::ShowPicture(std::span<const std::uint32_t> pixels, int width, 
 void StatusImage::Draw(const DRAWITEMSTRUCT& item) const {
   ::FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
   if (picture_) DrawBitmap(item.hDC, picture_.get(), 0, 0);
+  if (progress_.phase == FlashPhase::kNone) return;
+  const int bottom = item.rcItem.bottom;
+  const int top = bottom - ProgressBarLooks::kHeight;
+  const int width = ProgressBarLooks::kRight - ProgressBarLooks::kLeft;
+  const RECT track{ProgressBarLooks::kLeft, top, ProgressBarLooks::kRight, bottom};
+  const RECT done{ProgressBarLooks::kLeft, top, ProgressBarLooks::kLeft + width * progress_.percent / 100, bottom};
+  UniqueBrush track_brush(::CreateSolidBrush(ToColorRef(ProgressBarLooks::kTrackColour)));
+  UniqueBrush done_brush(::CreateSolidBrush(ToColorRef(progress_.phase == FlashPhase::kWriting
+                                                           ? ProgressBarLooks::kWritingColour
+                                                           : ProgressBarLooks::kVerifyingColour)));
+  ::FillRect(item.hDC, &track, track_brush.get());
+  ::FillRect(item.hDC, &done, done_brush.get());
+}
+
+void StatusImage::SetText(std::string_view text) { ::SetWindowTextW(hwnd_, Widen(text).c_str()); }
+
+void StatusImage::ShowProgressBar(const FlashProgress& progress) {
+  if (progress == progress_) return;
+  progress_ = progress;
+  ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 }  // namespace tamrik::win32

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <span>
+#include <string_view>
 
+#include "flash/avrdude_output.h"
 #include "win32/handle_win32.h"
 
 namespace tamrik::win32 {
@@ -21,10 +23,27 @@ class StatusImage {
   // Keeps a copy of the picture (0x00RRGGBB pixels, rows top down) and repaints.
   void ShowPicture(std::span<const std::uint32_t> pixels, int width, int height);
   void Draw(const DRAWITEMSTRUCT& item) const;
+  // The window text: not drawn, read by screen readers and by other programs.
+  void SetText(std::string_view text);
+  // The bar along the lower edge, over the picture; none for FlashPhase::kNone.
+  void ShowProgressBar(const FlashProgress& progress);
+  const FlashProgress& progress() const { return progress_; }
 
  private:
   HWND hwnd_ = nullptr;  // a child: destroyed with its parent window
   UniqueBitmap picture_;
+  FlashProgress progress_;
+};
+
+// The progress bar's place and looks, in the picture's pixels. The picture begins 2 pixels
+// outside the window, so the bar runs along its visible part.
+struct ProgressBarLooks {
+  static constexpr int kLeft = 2;
+  static constexpr int kRight = 50;
+  static constexpr int kHeight = 3;
+  static constexpr unsigned kTrackColour = 0xDCDCDC;
+  static constexpr unsigned kWritingColour = 0x1E6FD9;    // blue: reads on the grey chip and the red lightning
+  static constexpr unsigned kVerifyingColour = 0x2E9E44;  // green, as the check mark of "Готово."
 };
 
 }  // namespace tamrik::win32

@@ -4,8 +4,7 @@
 
 namespace tamrik {
 
-StatusIndicator::StatusIndicator(std::array<std::span<const std::uint8_t>, 4> streams, StatusView& view,
-                                 TimerFactory& timers)
+StatusIndicator::StatusIndicator(Streams streams, StatusView& view, TimerFactory& timers)
     : streams_(streams),
       view_(view),
       timer_(timers.CreateTimer(StatusPlayback::kShortestFrameMs, [this] { OnFrameTimeOver(); })) {}
@@ -17,6 +16,7 @@ void StatusIndicator::ShowStatus(const TData& i) {
 
   timer_->Stop();
   if (!index_) return;  // nothing to play: the picture on screen stays, frozen
+  view_.ShowProgressBar({});
 
   // Decoded afresh on every call, so a repeated status starts again from its first frame.
   frames_.clear();
@@ -29,6 +29,24 @@ void StatusIndicator::ShowStatus(const TData& i) {
   if (!frames_.empty()) ShowFrame(0);
 
   view_.SetHintText(kStatusTexts[*index_]);
+}
+
+void StatusIndicator::ShowFailure(std::string_view reason) {
+  ShowStatus(TData(kFailedStatus));
+  if (reason.empty()) return;
+  view_.SetHintText(std::string(kStatusTexts[kFailedStatus]) + " " + std::string(reason));
+}
+
+void StatusIndicator::ShowProgress(const FlashProgress& progress) {
+  if (index_ != FlashStatus::kFlashing) return;
+  view_.ShowProgressBar(progress);
+  std::string text(kStatusTexts[FlashStatus::kFlashing]);
+  if (progress.phase != FlashPhase::kNone) {
+    text += " ";
+    text += progress.phase == FlashPhase::kWriting ? kWritingWord : kVerifyingWord;
+    text += " " + std::to_string(progress.percent) + "%";
+  }
+  view_.SetHintText(text);
 }
 
 void StatusIndicator::ShowFrame(std::size_t k) {

@@ -12,17 +12,24 @@
 
 #include "core/data.h"
 #include "core/timer.h"
+#include "flash/flash_run.h"
 #include "ui/gif_decoder.h"
 
 namespace tamrik {
 
-// Tooltip texts by status index.
-inline constexpr std::array<std::string_view, 4> kStatusTexts = {
+// Tooltip texts by status index. 4 is a run that failed; its tooltip adds the reason.
+inline constexpr std::array<std::string_view, 5> kStatusTexts = {
     "Нет изменений.",
     "Прошивка изменилась!",
     "Прошиваю ...",
     "Готово.",
+    "Ошибка прошивки!",
 };
+inline constexpr int kFailedStatus = 4;
+
+// The words for the phases of a hidden run's progress in the tooltip.
+inline constexpr std::string_view kWritingWord = "запись";
+inline constexpr std::string_view kVerifyingWord = "проверка";
 
 struct StatusPlayback {
   static constexpr std::uint32_t kBackground = 0xFFFFFF;  // behind every picture
@@ -36,21 +43,30 @@ class StatusView {
   // The whole logical screen of the animation (0x00RRGGBB, rows top down); the view keeps a copy.
   virtual void ShowPicture(std::span<const std::uint32_t> pixels, int width, int height) = 0;
   virtual void SetHintText(std::string_view text) = 0;
+  // A thin bar along the lower edge of the picture, coloured by the phase; none for kNone.
+  virtual void ShowProgressBar(const FlashProgress& progress) = 0;
 };
 
-class StatusIndicator {
+class StatusIndicator : public FlashStatusSink {
  public:
-  // The four GIF files by status index; they must outlive the indicator.
-  StatusIndicator(std::array<std::span<const std::uint8_t>, 4> streams, StatusView& view, TimerFactory& timers);
+  using Streams = std::array<std::span<const std::uint8_t>, kStatusTexts.size()>;
+  // The GIF files by status index; they must outlive the indicator.
+  StatusIndicator(Streams streams, StatusView& view, TimerFactory& timers);
   StatusIndicator(const StatusIndicator&) = delete;
   StatusIndicator& operator=(const StatusIndicator&) = delete;
 
-  // ToInteger(i) selects the status; nothing counts as 0. Every call stops the frame timer
-  // and, for 0..3, plays that file afresh from its first frame (also when it is the status
-  // already shown) and then replaces the tooltip text. An index outside 0..3 selects none:
-  // the last picture stays frozen and the tooltip keeps its text, since no text belongs to
-  // such an index.
+  // ToInteger(i) selects the status; nothing counts as 0. Every call stops the frame timer,
+  // takes away a progress bar and, for 0..4, plays that file afresh from its first frame
+  // (also when it is the status already shown) and then replaces the tooltip text. An index
+  // outside 0..4 selects none: the last picture stays frozen and the tooltip keeps its text,
+  // since no text belongs to such an index.
   void ShowStatus(const TData& i);
+  void ShowStatus(int i) override { ShowStatus(TData(i)); }
+  // The failure status; its tooltip says why after the status text.
+  void ShowFailure(std::string_view reason) override;
+  // While "Прошиваю ..." is shown: the bar on the picture and the percentage in the tooltip.
+  // Ignored in any other status.
+  void ShowProgress(const FlashProgress& progress) override;
 
   // The selected status, none before the first call and after an index outside 0..3.
   std::optional<int> index() const { return index_; }
@@ -63,7 +79,7 @@ class StatusIndicator {
   void ShowFrame(std::size_t k);
   void OnFrameTimeOver();
 
-  std::array<std::span<const std::uint8_t>, 4> streams_;
+  Streams streams_;
   StatusView& view_;
   std::unique_ptr<OneShotTimer> timer_;
   std::optional<int> index_;

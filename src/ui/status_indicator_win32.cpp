@@ -7,8 +7,8 @@ namespace {
 constexpr WORD kAnimationResourceType = 100;
 }  // namespace
 
-std::array<std::span<const std::uint8_t>, 4> LoadAnimationStreams() {
-  std::array<std::span<const std::uint8_t>, 4> streams{};
+StatusIndicator::Streams LoadAnimationStreams() {
+  StatusIndicator::Streams streams{};
   HMODULE module = ::GetModuleHandleW(nullptr);
   for (std::size_t i = 0; i < streams.size(); ++i) {
     const std::wstring name = L"STREAM" + std::to_wstring(i);

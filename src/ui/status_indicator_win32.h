@@ -14,9 +14,9 @@
 
 namespace tamrik::win32 {
 
-// STREAM0..STREAM3 (resource type 100); a missing one is empty. Module resources stay
+// STREAM0..STREAM4 (resource type 100); a missing one is empty. Module resources stay
 // loaded for the life of the process, so the spans never dangle.
-std::array<std::span<const std::uint8_t>, 4> LoadAnimationStreams();
+StatusIndicator::Streams LoadAnimationStreams();
 
 class StatusImageView final : public StatusView {
  public:
@@ -24,7 +24,13 @@ class StatusImageView final : public StatusView {
   void ShowPicture(std::span<const std::uint32_t> pixels, int width, int height) override {
     image_.ShowPicture(pixels, width, height);
   }
-  void SetHintText(std::string_view text) override { hints_.SetText(image_.hwnd(), text); }
+  // The text is also the picture's window text, so screen readers and other programs can
+  // read the state.
+  void SetHintText(std::string_view text) override {
+    hints_.SetText(image_.hwnd(), text);
+    image_.SetText(text);
+  }
+  void ShowProgressBar(const FlashProgress& progress) override { image_.ShowProgressBar(progress); }
 
  private:
   StatusImage& image_;

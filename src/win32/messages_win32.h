@@ -1,7 +1,11 @@
-// Private window messages of the main window, with what each carries.
+// Private window messages of the main window, with what each carries. Workers hand their
+// results to the window thread only through these; a payload on the heap is owned by the
+// message and taken by its handler (PostOwned / TakeOwned).
 #pragma once
 
 #include <windows.h>
+
+#include <memory>
 
 namespace tamrik::win32 {
 
@@ -9,6 +13,29 @@ enum PrivateMessage : UINT {
   // A drop-down list's selection made by the user, handled after the current message.
   // wParam: the control id; lParam: unused.
   kSelectionChanged = WM_APP + 1,
+  // How far a hidden avrdude run has come. wParam: the run id; lParam: phase * 256 + percent.
+  kFlashProgress,
+  // A hidden avrdude run has ended (avrdude exited, its error stream drained), or its reader
+  // failed. wParam: the run id; lParam: AvrdudeExit*.
+  kFlashEnded,
+  // A batch of folder change records. wParam: the watch id; lParam: std::vector<std::uint8_t>*,
+  // empty when the system dropped the batch.
+  kFolderBatch,
+  // A watch could not start. wParam: the watch id; lParam: std::string* (the system's text).
+  kWatchFailed,
 };
+
+// Posts a message that owns its payload; the payload is freed here when the post fails.
+template <typename T>
+bool PostOwned(HWND target, UINT msg, WPARAM wp, std::unique_ptr<T> payload) {
+  if (!::PostMessageW(target, msg, wp, reinterpret_cast<LPARAM>(payload.get()))) return false;
+  payload.release();  // the handler takes it
+  return true;
+}
+
+template <typename T>
+std::unique_ptr<T> TakeOwned(LPARAM lp) {
+  return std::unique_ptr<T>(reinterpret_cast<T*>(lp));
+}
 
 }  // namespace tamrik::win32

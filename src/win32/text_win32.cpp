@@ -29,4 +29,15 @@ std::string WindowText(HWND hwnd) {
   return Narrow(std::wstring_view(buf.data(), static_cast<std::size_t>(got > 0 ? got : 0)));
 }
 
+std::string SystemErrorText(DWORD error) {
+  wchar_t* text = nullptr;
+  const DWORD length = ::FormatMessageW(
+      FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, error, 0,
+      reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+  std::wstring message(text != nullptr ? text : L"", length);
+  if (text != nullptr) ::LocalFree(text);
+  while (!message.empty() && message.back() <= L' ') message.pop_back();
+  return Narrow(message);
+}
+
 }  // namespace tamrik::win32

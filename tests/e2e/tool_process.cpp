@@ -2,6 +2,10 @@
 
 #include <shellapi.h>
 
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
 namespace tamrik::testing {
 namespace {
 
@@ -60,9 +64,42 @@ bool ToolFolder::HasSettingsFile() const {
 }
 
 std::wstring ToolFolder::Read(const wchar_t* section, const wchar_t* key) const {
-  wchar_t buf[1024] = {};
-  ::GetPrivateProfileStringW(section, key, L"<missing>", buf, 1024, settings_file().c_str());
+  std::wstring buf(32768, L'\0');
+  const DWORD n = ::GetPrivateProfileStringW(section, key, L"<missing>", buf.data(), 32768, settings_file().c_str());
+  buf.resize(n);
   return buf;
+}
+
+void ToolFolder::Write(const wchar_t* section, const wchar_t* key, const std::wstring& value) const {
+  if (!HasSettingsFile()) {
+    std::ofstream(std::filesystem::path(settings_file()), std::ios::binary) << "\xFF\xFE";
+  }
+  ::WritePrivateProfileStringW(section, key, value.c_str(), settings_file().c_str());
+  ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, settings_file().c_str());
+}
+
+void ToolFolder::AddAvrdudeTo(const std::wstring& folder, const std::string& script) {
+  ::CopyFileW((FolderOfThisExe() + L"\\avrdude_double.exe").c_str(), (folder + L"\\avrdude.exe").c_str(), FALSE);
+  std::ofstream(std::filesystem::path(folder + L"\\avrdude.script"), std::ios::binary) << script;
+}
+
+std::vector<ToolFolder::AvrdudeStart> ToolFolder::AvrdudeStartsIn(const std::wstring& folder) {
+  std::vector<AvrdudeStart> starts;
+  std::ifstream log(std::filesystem::path(folder + L"\\avrdude.log"), std::ios::binary);
+  std::string line;
+  while (std::getline(log, line)) {
+    std::istringstream in(line);
+    AvrdudeStart s{};
+    std::string at, pid;
+    std::getline(in, at, '\t');
+    std::getline(in, pid, '\t');
+    std::getline(in, s.folder, '\t');
+    std::getline(in, s.command_line);
+    s.at_ms = std::stoull(at);
+    s.pid = static_cast<DWORD>(std::stoul(pid));
+    starts.push_back(s);
+  }
+  return starts;
 }
 
 ToolProcess::ToolProcess(const ToolFolder& folder, const std::wstring& arguments, const std::wstring& current_folder) {
@@ -106,15 +143,72 @@ DWORD ToolProcess::WaitForExit(DWORD timeout_ms) const {
 }
 
 std::wstring TextOf(HWND hwnd) {
-  wchar_t buf[512] = {};
-  ::SendMessageW(hwnd, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf));
+  std::wstring buf(8192, L'\0');
+  const LRESULT n = ::SendMessageW(hwnd, WM_GETTEXT, buf.size(), reinterpret_cast<LPARAM>(buf.data()));
+  buf.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
   return buf;
+}
+
+std::wstring StatusTextOf(HWND main) { return TextOf(::GetDlgItem(main, 100)); }
+
+void ClickStatus(HWND main) {
+  HWND status = ::GetDlgItem(main, 100);
+  ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(100, STN_CLICKED), reinterpret_cast<LPARAM>(status));
+}
+
+unsigned long long NowMs() {
+  FILETIME ft;
+  ::GetSystemTimeAsFileTime(&ft);
+  return ((static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 10000;
+}
+
+bool ProcessRuns(DWORD pid) {
+  HANDLE h = ::OpenProcess(SYNCHRONIZE, FALSE, pid);
+  if (h == nullptr) return false;
+  const bool runs = ::WaitForSingleObject(h, 0) == WAIT_TIMEOUT;
+  ::CloseHandle(h);
+  return runs;
+}
+
+std::string Utf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n, '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+std::wstring Wide(const std::string& s) {
+  if (s.empty()) return {};
+  const int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+  std::wstring out(n, L'\0');
+  ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), out.data(), n);
+  return out;
 }
 
 std::vector<HWND> ChildrenOf(HWND parent) {
   std::vector<HWND> out;
   for (HWND c = ::GetWindow(parent, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) out.push_back(c);
   return out;
+}
+
+std::string FileBytes(const std::wstring& path) {
+  std::string bytes;
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,
+                           nullptr);
+  if (f == INVALID_HANDLE_VALUE) return bytes;
+  char buf[4096];
+  DWORD got = 0;
+  while (::ReadFile(f, buf, sizeof buf, &got, nullptr) && got > 0) bytes.append(buf, got);
+  ::CloseHandle(f);
+  return bytes;
+}
+
+void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  DWORD put = 0;
+  ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  ::CloseHandle(f);
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms) {

@@ -23,6 +23,22 @@ class ToolFolder {
   std::wstring settings_file() const { return path_ + L"\\tamrik_uploader.ini"; }
   bool HasSettingsFile() const;
   std::wstring Read(const wchar_t* section, const wchar_t* key) const;
+  // A value written as the user would by hand (the file is made UTF-16 first, as the tool makes it).
+  void Write(const wchar_t* section, const wchar_t* key, const std::wstring& value) const;
+
+  // The stand-in avrdude (avrdude_double.exe beside the tests) as avrdude.exe in this folder
+  // (or another), playing this script.
+  void AddAvrdude(const std::string& script) const { AddAvrdudeTo(path_, script); }
+  static void AddAvrdudeTo(const std::wstring& folder, const std::string& script);
+  // The starts the stand-in recorded in this folder, in order.
+  struct AvrdudeStart {
+    unsigned long long at_ms;  // the system clock's time
+    DWORD pid;
+    std::string folder;        // its current folder, UTF-8
+    std::string command_line;  // UTF-8
+  };
+  std::vector<AvrdudeStart> AvrdudeStarts() const { return AvrdudeStartsIn(path_); }
+  static std::vector<AvrdudeStart> AvrdudeStartsIn(const std::wstring& folder);
 
  private:
   std::wstring path_;
@@ -51,7 +67,20 @@ inline constexpr wchar_t kMainClass[] = L"TamrikUploaderMainForm";
 inline constexpr wchar_t kDialogClass[] = L"#32770";
 
 std::wstring TextOf(HWND hwnd);
+// The status picture's text: its state in words, as its tooltip says it.
+std::wstring StatusTextOf(HWND main);
+// A click on the status picture, as its notification reaches the window.
+void ClickStatus(HWND main);
+// The system clock in ms (the stand-in avrdude records its start on the same clock).
+unsigned long long NowMs();
+// Whether the process is still running.
+bool ProcessRuns(DWORD pid);
+std::string Utf8(const std::wstring& text);
+std::wstring Wide(const std::string& text);
 std::vector<HWND> ChildrenOf(HWND parent);
+// A whole file's bytes (empty when it cannot be read), and a file made of these bytes.
+std::string FileBytes(const std::wstring& path);
+void WriteFileBytes(const std::wstring& path, const std::string& bytes);
 // Polls the condition until it holds or the (generous) timeout passes.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms = 20000);
 

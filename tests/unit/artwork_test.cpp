@@ -31,10 +31,15 @@ std::uint32_t Le32(const Bytes& b, std::size_t at) {
 
 fs::path Committed(const std::string& name) { return fs::path(TAMRIK_SOURCE_DIR) / "resources" / name; }
 
+// stream0 .. stream4: no changes, changed, flashing (the only animation), done, failed.
+constexpr int kStatusPictures = 5;
+constexpr int kFlashingPicture = 2;
+std::string StatusFile(int i) { return "stream" + std::to_string(i) + ".gif"; }
+
 std::vector<std::string> ArtworkFiles() {
   std::vector<std::string> names{"icon0.ico"};
   for (int i = 0; i <= 22; ++i) names.push_back("bitmap" + std::to_string(i) + ".bmp");
-  for (int i = 0; i <= 3; ++i) names.push_back("stream" + std::to_string(i) + ".gif");
+  for (int i = 0; i < kStatusPictures; ++i) names.push_back(StatusFile(i));
   return names;
 }
 
@@ -223,9 +228,9 @@ GifInfo ParseGif(const Bytes& gif) {
 }
 
 TEST(ArtworkAnimations, Are50x50WithA256ColourTableAndNoTransparency) {
-  for (int i = 0; i <= 3; ++i) {
-    SCOPED_TRACE("stream" + std::to_string(i));
-    const GifInfo gif = ParseGif(ReadFile(Committed("stream" + std::to_string(i) + ".gif")));
+  for (int i = 0; i < kStatusPictures; ++i) {
+    SCOPED_TRACE(StatusFile(i));
+    const GifInfo gif = ParseGif(ReadFile(Committed(StatusFile(i))));
     EXPECT_EQ(gif.width, 50u);
     EXPECT_EQ(gif.height, 50u);
     EXPECT_EQ(gif.packed & 0x87, 0x87u);  // a global table of 2^(7+1) entries
@@ -235,7 +240,7 @@ TEST(ArtworkAnimations, Are50x50WithA256ColourTableAndNoTransparency) {
       EXPECT_FALSE(f.interlaced);
       EXPECT_FALSE(f.transparent);
     }
-    if (i != 2) {
+    if (i != kFlashingPicture) {
       ASSERT_EQ(gif.frames.size(), 1u);
       EXPECT_EQ(gif.frames[0].width, 50u);
       EXPECT_EQ(gif.frames[0].height, 50u);
@@ -243,8 +248,14 @@ TEST(ArtworkAnimations, Are50x50WithA256ColourTableAndNoTransparency) {
   }
 }
 
+TEST(ArtworkAnimations, EachStatusHasAPictureOfItsOwn) {
+  std::set<Bytes> distinct;
+  for (int i = 0; i < kStatusPictures; ++i) distinct.insert(ReadFile(Committed(StatusFile(i))));
+  EXPECT_EQ(distinct.size(), static_cast<std::size_t>(kStatusPictures));
+}
+
 TEST(ArtworkAnimations, LightningLoopsFiveFramesOf200MsLeftInPlace) {
-  const GifInfo gif = ParseGif(ReadFile(Committed("stream2.gif")));
+  const GifInfo gif = ParseGif(ReadFile(Committed(StatusFile(kFlashingPicture))));
   EXPECT_EQ(gif.loop, 0);
   struct Rect {
     unsigned left, top, width, height;

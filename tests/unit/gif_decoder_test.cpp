@@ -247,10 +247,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GifCrossCheck,
                                          "local_override", "interlaced", "clipped", "lzw_table", "im_optimize",
                                          "im_optimize_plus"));
 
-// The program's four animations: the facts the status indicator relies on, and the same cross-check.
+// The program's five status pictures: the facts the status indicator relies on, and the same cross-check.
 TEST(GifStreamResources, AreFiftyByFiftyAndOnlyTheFlashingOneAnimates) {
   int present = 0;
-  for (int n = 0; n < 4; ++n) {
+  for (int n = 0; n < 5; ++n) {
     const fs::path path = kResourceDir / ("stream" + std::to_string(n) + ".gif");
     if (!fs::exists(path)) continue;
     ++present;
@@ -268,8 +268,8 @@ TEST(GifStreamResources, AreFiftyByFiftyAndOnlyTheFlashingOneAnimates) {
     EXPECT_EQ(CompareWithReference(*anim, kDataDir / ("stream" + std::to_string(n)), "ffffff"), "")
         << "stale? rerun tests/unit/data/gif/make_references.sh after the artwork changes";
   }
-  if (present == 0) GTEST_SKIP() << "resources/stream0.gif .. stream3.gif are not there yet";
-  EXPECT_EQ(present, 4) << "only some of resources/stream0.gif .. stream3.gif exist";
+  if (present == 0) GTEST_SKIP() << "resources/stream0.gif .. stream4.gif are not there yet";
+  EXPECT_EQ(present, 5) << "only some of resources/stream0.gif .. stream4.gif exist";
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -34,25 +34,31 @@ class FakeStatusView : public StatusView {
     EXPECT_EQ(height, 50);
   }
   void SetHintText(std::string_view text) override { hints.emplace_back(text); }
+  void ShowProgressBar(const FlashProgress& progress) override { bars.push_back(progress); }
 
   std::vector<Pixels> pictures;
   std::vector<std::string> hints;
+  std::vector<FlashProgress> bars;
 };
 
-std::array<Bytes, 4> ReadStreams() {
-  std::array<Bytes, 4> files;
-  for (int i = 0; i < 4; ++i) files[i] = ReadResource("stream" + std::to_string(i) + ".gif");
+constexpr std::size_t kStreams = kStatusTexts.size();
+
+std::array<Bytes, kStreams> ReadStreams() {
+  std::array<Bytes, kStreams> files;
+  for (std::size_t i = 0; i < kStreams; ++i) files[i] = ReadResource("stream" + std::to_string(i) + ".gif");
   return files;
 }
 
-std::array<std::span<const std::uint8_t>, 4> Spans(const std::array<Bytes, 4>& files) {
-  return {files[0], files[1], files[2], files[3]};
+StatusIndicator::Streams Spans(const std::array<Bytes, kStreams>& files) {
+  StatusIndicator::Streams spans;
+  for (std::size_t i = 0; i < kStreams; ++i) spans[i] = files[i];
+  return spans;
 }
 
 class StatusIndicatorTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    for (int i = 0; i < 4; ++i) ASSERT_FALSE(files_[i].empty()) << "resources/stream" << i << ".gif";
+    for (std::size_t i = 0; i < kStreams; ++i) ASSERT_FALSE(files_[i].empty()) << "resources/stream" << i << ".gif";
   }
 
   // The frames as the decoder composes them on white: what the screen must show.
@@ -64,7 +70,7 @@ class StatusIndicatorTest : public ::testing::Test {
     return out;
   }
 
-  const std::array<Bytes, 4> files_ = ReadStreams();
+  const std::array<Bytes, kStreams> files_ = ReadStreams();
   testing::FakeClock clock_;
   FakeStatusView view_;
   StatusIndicator indicator_{Spans(files_), view_, clock_};
@@ -97,7 +103,7 @@ TEST_F(StatusIndicatorTest, StillStatusesShowTheirPictureOnceAndStopTheLightning
   const struct {
     int index;
     const char* hint;
-  } cases[] = {{0, "Нет изменений."}, {1, "Прошивка изменилась!"}, {3, "Готово."}};
+  } cases[] = {{0, "Нет изменений."}, {1, "Прошивка изменилась!"}, {3, "Готово."}, {4, "Ошибка прошивки!"}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.index);
     indicator_.ShowStatus(2);
@@ -145,7 +151,7 @@ TEST_F(StatusIndicatorTest, NothingCountsAsTheFirstStatus) {
 }
 
 TEST_F(StatusIndicatorTest, AnIndexOutsideTheTableFreezesThePictureAndKeepsTheTooltip) {
-  for (const TData& outside : {TData(4), TData(-1), TData(2147483647)}) {
+  for (const TData& outside : {TData(5), TData(-1), TData(2147483647)}) {
     indicator_.ShowStatus(2);
     clock_.Advance(400);
     const std::size_t pictures = view_.pictures.size();
@@ -160,10 +166,37 @@ TEST_F(StatusIndicatorTest, AnIndexOutsideTheTableFreezesThePictureAndKeepsTheTo
   }
 }
 
+TEST_F(StatusIndicatorTest, AFailureShowsItsPictureWithTheReasonAfterTheStatusText) {
+  indicator_.ShowStatus(2);
+  indicator_.ShowFailure("avrdude: ser_open(): can't open device \"\\\\.\\COM9\"");
+  EXPECT_EQ(indicator_.index(), kFailedStatus);
+  EXPECT_TRUE(view_.pictures.back() == Expected(kFailedStatus)[0]);
+  EXPECT_FALSE(indicator_.timer_running()) << "a still picture";
+  EXPECT_EQ(view_.hints.back(), "Ошибка прошивки! avrdude: ser_open(): can't open device \"\\\\.\\COM9\"");
+}
+
+TEST_F(StatusIndicatorTest, ProgressShowsOnlyWhileFlashingAndGoesWithTheNextStatus) {
+  indicator_.ShowProgress({FlashPhase::kWriting, 10});
+  EXPECT_TRUE(view_.bars.empty()) << "no run shown, no bar";
+
+  indicator_.ShowStatus(2);
+  indicator_.ShowProgress({FlashPhase::kWriting, 42});
+  EXPECT_EQ(view_.bars.back(), (FlashProgress{FlashPhase::kWriting, 42}));
+  EXPECT_EQ(view_.hints.back(), "Прошиваю ... запись 42%");
+  indicator_.ShowProgress({FlashPhase::kVerifying, 100});
+  EXPECT_EQ(view_.hints.back(), "Прошиваю ... проверка 100%");
+  EXPECT_EQ(indicator_.frame_count(), 5u) << "the lightning goes on under the bar";
+
+  indicator_.ShowStatus(3);
+  EXPECT_EQ(view_.bars.back(), FlashProgress{}) << "the bar is gone with the run";
+  EXPECT_EQ(view_.hints.back(), "Готово.");
+  indicator_.ShowProgress({FlashPhase::kVerifying, 100});
+  EXPECT_EQ(view_.hints.back(), "Готово.") << "a late report changes nothing";
+}
+
 TEST(StatusIndicator, AStreamThatDoesNotDecodeShowsNothingButStillSetsTheTooltip) {
   const Bytes garbage = {'G', 'I', 'F'};
-  const std::array<std::span<const std::uint8_t>, 4> streams = {std::span<const std::uint8_t>(), garbage,
-                                                                 garbage, garbage};
+  const StatusIndicator::Streams streams = {std::span<const std::uint8_t>(), garbage, garbage, garbage, garbage};
   testing::FakeClock clock;
   FakeStatusView view;
   StatusIndicator indicator(streams, view, clock);

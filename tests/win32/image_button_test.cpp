@@ -112,6 +112,7 @@ class ClickRecorder : public MainWindowEvents {
   void OnClick(ControlId id) override { clicks.push_back(id); }
   void OnListPick(ControlId, int) override {}
   void OnHexEdited() override {}
+  void OnFileDropped(const std::string&) override {}
   void OnCloseRequest() override { ++close_requests; }
   std::vector<ControlId> clicks;
   int close_requests = 0;

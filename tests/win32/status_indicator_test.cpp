@@ -130,7 +130,7 @@ TEST_F(StatusIndicatorTest, Gallery) {
   if (folder == nullptr) GTEST_SKIP() << "TAMRIK_GALLERY is not set";
   ::SetWindowPos(window_.hwnd(), HWND_TOPMOST, 0, 0, 119, 56, SWP_NOMOVE | SWP_NOACTIVATE);
   window_.Show();
-  for (int i = 0; i < 4; ++i) {
+  for (int i = 0; i < 5; ++i) {
     const bool other_pair = i % 2 == 1;  // statuses 1 and 3 show the buttons' other halves
     window_.button(ControlId::AutoFlashButton).SetVisible(!other_pair);
     window_.button(ControlId::FlashButton).SetVisible(other_pair);
@@ -140,6 +140,17 @@ TEST_F(StatusIndicatorTest, Gallery) {
     if (i == 2) PumpFor(420);  // the lightning's third frame
     PumpFor(150);
     SaveWindowShot(window_.hwnd(), std::wstring(folder) + L"\\status" + std::to_wstring(i) + L".bmp");
+  }
+  // A hidden run writing, then verifying: the bar along the picture's lower edge.
+  const struct {
+    FlashProgress progress;
+    const wchar_t* name;
+  } bars[] = {{{FlashPhase::kWriting, 64}, L"writing"}, {{FlashPhase::kVerifying, 30}, L"verifying"}};
+  for (const auto& bar : bars) {
+    status_.ShowStatus(TData(2));
+    status_.ShowProgress(bar.progress);
+    PumpFor(570);
+    SaveWindowShot(window_.hwnd(), std::wstring(folder) + L"\\" + bar.name + L".bmp");
   }
 }
 

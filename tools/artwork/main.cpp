@@ -93,6 +93,7 @@ constexpr std::array kStatusFiles{
     StatusFile{"stream1.gif", ChipMark::kExclamation, false},
     StatusFile{"stream2.gif", ChipMark::kNone, true},
     StatusFile{"stream3.gif", ChipMark::kCheck, false},
+    StatusFile{"stream4.gif", ChipMark::kCross, false},
 };
 
 // The lightning: the first frame covers the whole picture, each later one only the

@@ -171,6 +171,17 @@ void DrawExclamation(Canvas& canvas, const Placement& at) {
                Vertical(kRedLight, kRed, at.At(0, 6).y, at.At(0, 40).y));
 }
 
+// Two bars corner to corner over the chip's top face, as far across as the check mark but a
+// little narrower, so that the chip still shows between them.
+void DrawCross(Canvas& canvas, const Placement& at) {
+  const auto bars = [&](double width) {
+    return Union(Stroke({at.At(12.5, 11.5), at.At(36.5, 35.5)}, at.Len(width)),
+                 Stroke({at.At(36.5, 11.5), at.At(12.5, 35.5)}, at.Len(width)));
+  };
+  DrawWithHalo(canvas, bars(9.4), bars(7), bars(5.6), kRedDark,
+               Vertical(kRedLight, kRed, at.At(0, 8).y, at.At(0, 39).y));
+}
+
 // The outline of a zigzag bolt along `spine` (from the sky down to where it strikes): the
 // band is offset sideways, which keeps the sharp steps of a drawn lightning, and narrows to
 // a point where it strikes.
@@ -253,6 +264,7 @@ Canvas StatusPicture(ChipMark mark, int bolt) {
   DrawChip(canvas, Shifted(kChip48, kHidden));
   if (mark == ChipMark::kExclamation) DrawExclamation(canvas, at);
   if (mark == ChipMark::kCheck) DrawCheck(canvas, at);
+  if (mark == ChipMark::kCross) DrawCross(canvas, at);
   if (bolt >= 0 && bolt < kBoltFrames) DrawLightning(canvas, at, Bolts()[bolt]);
   return canvas;
 }

@@ -12,6 +12,7 @@ enum class ChipMark {
   kNone,
   kExclamation,  // the firmware file has changed
   kCheck,        // flashing has finished
+  kCross,        // flashing has failed
 };
 
 // The 50 × 50 status picture on a transparent background. `bolt` is -1 for none, else the

@@ -1,7 +1,7 @@
 #!/bin/sh
 # Regenerates the reference pictures of the GIF decoder tests with ImageMagick (Debian package
 # "imagemagick"), an independent decoder. For every fixture NAME.gif here, and for the program's
-# animations resources/stream0.gif .. stream3.gif when present, it writes:
+# animations resources/stream0.gif .. stream4.gif when present, it writes:
 #   NAME.ffffff.rgb  every frame coalesced over white, 8-bit RGB, the frames one after another
 #   NAME.204080.rgb  the same over 0x204080, a colour that no fixture uses, so that "background
 #                    shows through" cannot be mistaken for a white or a palette pixel
@@ -26,7 +26,7 @@ reference() {  # reference SOURCE.gif NAME
 for gif in "$here"/*.gif; do
   reference "$gif" "$(basename "$gif" .gif)"
 done
-for n in 0 1 2 3; do
+for n in 0 1 2 3 4; do
   if [ -f "$resources/stream$n.gif" ]; then
     reference "$resources/stream$n.gif" "stream$n"
   fi

@@ -1,0 +1,196 @@
+#include "flash/avrdude_launcher_win32.h"
+
+#include <array>
+
+#include "win32/messages_win32.h"
+#include "win32/text_win32.h"
+
+namespace tamrik::win32 {
+namespace {
+
+constexpr wchar_t kProgram[] = L"avrdude.exe";
+constexpr DWORD kReadChunk = 1024;
+// A console run wakes this often to look at its paint messages only: the system then knows
+// the window thread as alive ("not responding" is judged by message retrieval), and the
+// input given meanwhile stays queued for after the run.
+constexpr DWORD kConsoleWakeMs = 1000;
+
+std::wstring CommandLine(const std::string& parameters) { return std::wstring(kProgram) + L" " + Widen(parameters); }
+
+// A job whose processes die when its last handle closes.
+UniqueKernelHandle MakeKillOnCloseJob() {
+  UniqueKernelHandle job(::CreateJobObjectW(nullptr, nullptr));
+  if (!job) return job;
+  JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+  limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+  ::SetInformationJobObject(job.get(), JobObjectExtendedLimitInformation, &limits, sizeof limits);
+  return job;
+}
+
+// The process is started suspended, put into its job, then let go, so not even its first
+// instruction runs outside the job.
+UniqueKernelHandle Release(PROCESS_INFORMATION& info, UniqueKernelHandle& job) {
+  job = MakeKillOnCloseJob();
+  if (job) ::AssignProcessToJobObject(job.get(), info.hProcess);
+  ::ResumeThread(info.hThread);
+  ::CloseHandle(info.hThread);
+  return UniqueKernelHandle(info.hProcess);
+}
+
+LPARAM PackProgress(const FlashProgress& p) { return static_cast<LPARAM>(static_cast<int>(p.phase) * 256 + p.percent); }
+
+void ReadUntilExit(HWND target, std::uint32_t run_id, HANDLE error_read, HANDLE process) {
+  AvrdudeOutputReader reader;
+  FlashProgress posted;
+  std::array<char, kReadChunk> buffer;
+  DWORD got = 0;
+  while (::ReadFile(error_read, buffer.data(), kReadChunk, &got, nullptr) && got > 0) {
+    reader.Feed(std::string_view(buffer.data(), got));
+    if (reader.progress() == posted) continue;
+    posted = reader.progress();
+    ::PostMessageW(target, kFlashProgress, run_id, PackProgress(posted));
+  }
+  // The stream has no writer left: avrdude has ended or is ending.
+  ::WaitForSingleObject(process, INFINITE);
+  auto exit = std::make_unique<AvrdudeExit>();
+  DWORD code = 0;
+  exit->exit_code = ::GetExitCodeProcess(process, &code) ? code : 1;
+  exit->reason = reader.reason();
+  PostOwned(target, kFlashEnded, run_id, std::move(exit));
+}
+
+// Paint messages only; everything else waits in the queue until avrdude has exited.
+void WaitKeepingPaint(HANDLE process) {
+  for (;;) {
+    const DWORD woken = ::MsgWaitForMultipleObjects(1, &process, FALSE, kConsoleWakeMs, QS_PAINT);
+    if (woken == WAIT_OBJECT_0 || woken == WAIT_FAILED) return;
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE | PM_QS_PAINT)) ::DispatchMessageW(&msg);
+  }
+}
+
+}  // namespace
+
+std::string StartErrorText(DWORD error) {
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
+    return "avrdude.exe не найден: ни рядом с программой, ни в текущей папке, ни в папках системы и PATH";
+  std::string message = SystemErrorText(error);
+  if (message.empty()) message = "ошибка " + std::to_string(error);
+  return "avrdude.exe не запустился: " + message;
+}
+
+struct AvrdudeLauncherWin32::HiddenRun {
+  std::uint32_t id = 0;
+  UniqueKernelHandle job;
+  UniqueKernelHandle process;
+  UniqueKernelHandle input_write;  // the tool's end of avrdude's input: nothing is ever written
+  UniqueKernelHandle error_read;   // read by the reader only
+  std::thread reader;
+
+  ~HiddenRun() {
+    // Ending avrdude (and anything it started) leaves its error stream without a writer, so
+    // the reader's ReadFile returns and the join is short; the reader never waits on the
+    // window thread (it only posts).
+    if (process) ::TerminateProcess(process.get(), 0);
+    job.reset();
+    if (reader.joinable()) reader.join();
+  }
+};
+
+AvrdudeLauncherWin32::AvrdudeLauncherWin32(HWND target) : target_(target) {}
+
+AvrdudeLauncherWin32::~AvrdudeLauncherWin32() { StopHidden(); }
+
+std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_id, const std::string& parameters) {
+  StopHidden();
+  SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
+  HANDLE raw[4] = {};
+  if (!::CreatePipe(&raw[0], &raw[1], &inheritable, 0)) return StartErrorText(::GetLastError());
+  UniqueKernelHandle input_read(raw[0]), input_write(raw[1]);
+  if (!::CreatePipe(&raw[2], &raw[3], &inheritable, 0)) return StartErrorText(::GetLastError());
+  UniqueKernelHandle error_read(raw[2]), error_write(raw[3]);
+  // avrdude's standard output is not looked at: it goes nowhere.
+  UniqueKernelHandle output(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                          OPEN_EXISTING, 0, nullptr));
+  if (output.get() == INVALID_HANDLE_VALUE) output.release();
+  // The tool's own ends stay with the tool.
+  ::SetHandleInformation(input_write.get(), HANDLE_FLAG_INHERIT, 0);
+  ::SetHandleInformation(error_read.get(), HANDLE_FLAG_INHERIT, 0);
+
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_HIDE;
+  startup.hStdInput = input_read.get();
+  startup.hStdOutput = output.get();
+  startup.hStdError = error_write.get();
+  std::wstring command = CommandLine(parameters);
+  PROCESS_INFORMATION info{};
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
+                        NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE | CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                        &info)) {
+    return StartErrorText(::GetLastError());
+  }
+  auto run = std::make_unique<HiddenRun>();
+  run->id = run_id;
+  run->process = Release(info, run->job);
+  run->input_write = std::move(input_write);
+  run->error_read = std::move(error_read);
+  // avrdude's ends close here (on return), so its exit leaves the stream without a writer.
+  run->reader = std::thread(ReadUntilExit, target_, run_id, run->error_read.get(), run->process.get());
+  held_ = std::move(run);
+  return std::nullopt;
+}
+
+void AvrdudeLauncherWin32::StopHidden() { held_.reset(); }
+
+void AvrdudeLauncherWin32::OnHiddenEnded(std::uint32_t run_id) {
+  if (held_ && held_->id == run_id) {
+    held_->process.reset();  // it has exited: nothing to terminate
+    held_.reset();
+  }
+}
+
+AvrdudeExit AvrdudeLauncherWin32::RunConsole(const std::string& parameters) {
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESHOWWINDOW;
+  startup.wShowWindow = SW_SHOWNORMAL;
+  std::wstring command = CommandLine(parameters);
+  PROCESS_INFORMATION info{};
+  AvrdudeExit exit;
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
+                        CREATE_DEFAULT_ERROR_MODE | CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
+    exit.start_error = StartErrorText(::GetLastError());
+    return exit;
+  }
+  UniqueKernelHandle job;
+  UniqueKernelHandle process = Release(info, job);
+  WaitKeepingPaint(process.get());
+  DWORD code = 0;
+  exit.exit_code = ::GetExitCodeProcess(process.get(), &code) ? code : 1;
+  return exit;
+}
+
+bool AnsiPathsWin32::Representable(std::string_view text) const {
+  if (::GetACP() == CP_UTF8) return true;  // a system whose ANSI code page is UTF-8 holds every character
+  const std::wstring wide = Widen(text);
+  if (wide.empty()) return true;
+  BOOL used_default = FALSE;
+  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
+                        &used_default);
+  return used_default == FALSE;
+}
+
+std::optional<std::string> AnsiPathsWin32::ShortPath(std::string_view path) const {
+  const std::wstring wide = Widen(path);
+  const DWORD needed = ::GetShortPathNameW(wide.c_str(), nullptr, 0);
+  if (needed == 0) return std::nullopt;
+  std::wstring out(needed, L'\0');
+  const DWORD length = ::GetShortPathNameW(wide.c_str(), out.data(), needed);
+  if (length == 0 || length >= needed) return std::nullopt;
+  out.resize(length);
+  return Narrow(out);
+}
+
+}  // namespace tamrik::win32

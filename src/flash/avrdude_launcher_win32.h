@@ -1,0 +1,56 @@
+// avrdude.exe started for real: hidden with pipes and a reader thread, or in a console
+// window of its own with the window thread waiting.
+//
+// Every avrdude runs in a job object that kills its processes when the job's handle closes,
+// so no avrdude outlives its run: not at a new run, not at the close, and not when the tool
+// itself is ended abruptly (the system then closes the handle). A port held by a left-over
+// avrdude would make every later run fail.
+//
+// The hidden reader blocks in ReadFile on avrdude's error stream; it feeds what it reads to
+// the output reader and posts only changes of progress, and at the end (the stream drained,
+// the process exited) the exit code and the reason line. So a flood of output costs no
+// messages and no memory, and a silent avrdude costs no processor time.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+#include <thread>
+
+#include "flash/flash_run.h"
+#include "win32/handle_win32.h"
+
+namespace tamrik::win32 {
+
+class AvrdudeLauncherWin32 final : public AvrdudeLauncher {
+ public:
+  // Reports of hidden runs go to this window (kFlashProgress, kFlashEnded).
+  explicit AvrdudeLauncherWin32(HWND target);
+  ~AvrdudeLauncherWin32() override;
+  AvrdudeLauncherWin32(const AvrdudeLauncherWin32&) = delete;
+  AvrdudeLauncherWin32& operator=(const AvrdudeLauncherWin32&) = delete;
+
+  std::optional<std::string> StartHidden(std::uint32_t run_id, const std::string& parameters) override;
+  void StopHidden() override;
+  AvrdudeExit RunConsole(const std::string& parameters) override;
+
+  // kFlashEnded of the held run: its reader has ended and is joined, its handles released.
+  void OnHiddenEnded(std::uint32_t run_id);
+
+ private:
+  struct HiddenRun;
+  HWND target_;
+  std::unique_ptr<HiddenRun> held_;
+};
+
+// The ANSI code page's view of paths, for avrdude's command line.
+class AnsiPathsWin32 final : public AnsiPaths {
+ public:
+  bool Representable(std::string_view text) const override;
+  std::optional<std::string> ShortPath(std::string_view path) const override;
+};
+
+// Why a program could not be started, for the failure status.
+std::string StartErrorText(DWORD error);
+
+}  // namespace tamrik::win32

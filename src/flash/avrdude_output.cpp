@@ -1,0 +1,103 @@
+#include "flash/avrdude_output.h"
+
+#include <algorithm>
+#include <array>
+
+namespace tamrik {
+namespace {
+
+constexpr std::string_view kWritingHeader = "Writing |";
+constexpr std::string_view kReadingHeader = "Reading |";
+constexpr int kPercentPerHash = 2;
+
+// Words by which avrdude's messages state a failure, in the versions seen in use
+// ("ser_open() error: cannot open port", "stk500_recv(): programmer is not responding",
+// "can't open input file", "verification error, first mismatch").
+constexpr std::array<std::string_view, 11> kErrorWords = {
+    "error", "can't", "cannot", "failed", "not responding", "not in sync", "invalid", "out of range", "mismatch",
+    "no such", "unable"};
+
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool ContainsFolded(std::string_view text, std::string_view word) {
+  return std::search(text.begin(), text.end(), word.begin(), word.end(),
+                     [](char a, char b) { return Lower(a) == Lower(b); }) != text.end();
+}
+
+std::string_view Trim(std::string_view s) {
+  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
+  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
+  return s;
+}
+
+}  // namespace
+
+bool IsErrorLine(std::string_view line) {
+  line = Trim(line);
+  // avrdude's messages begin with its name ("avrdude: ...", "avrdude ser_open() error: ...")
+  // or, in later versions, with the kind of message; indented lines are details of a table.
+  const bool message = ContainsFolded(line.substr(0, 7), "avrdude") || ContainsFolded(line.substr(0, 5), "error");
+  if (!message || ContainsFolded(line, " warning:")) return false;  // "stk500_getsync() warning: attempt 1 of 10"
+  return std::any_of(kErrorWords.begin(), kErrorWords.end(),
+                     [line](std::string_view w) { return ContainsFolded(line, w); });
+}
+
+bool IsSignatureError(std::string_view line) {
+  return ContainsFolded(line, "invalid device signature") || ContainsFolded(line, "signature mismatch");
+}
+
+void AvrdudeOutputReader::Feed(std::string_view bytes) {
+  for (char c : bytes) {
+    if (c == '\n' || c == '\r') {
+      EndLine();
+    } else {
+      OnLineByte(c);
+    }
+  }
+}
+
+void AvrdudeOutputReader::OnLineByte(char c) {
+  if (line_.size() < kMaxLineBytes) line_.push_back(c);
+  if (bar_ == Bar::kNone && line_.size() == kWritingHeader.size()) {
+    if (line_ == kWritingHeader) {
+      bar_ = Bar::kWriting;
+      wrote_ = true;
+    } else if (line_ == kReadingHeader) {
+      bar_ = Bar::kReading;
+    }
+    if (bar_ != Bar::kNone) {
+      hashes_ = 0;
+      const FlashPhase phase = bar_ == Bar::kWriting ? FlashPhase::kWriting
+                               : wrote_              ? FlashPhase::kVerifying
+                                                     : FlashPhase::kNone;
+      progress_ = {phase, 0};
+    }
+    return;
+  }
+  if (bar_ != Bar::kNone && c == '#') {
+    ++hashes_;
+    if (progress_.phase != FlashPhase::kNone) progress_.percent = std::min(100, hashes_ * kPercentPerHash);
+  }
+}
+
+void AvrdudeOutputReader::EndLine() {
+  if (bar_ == Bar::kNone && reason_.empty() && IsErrorLine(line_)) {
+    if (!IsSignatureError(line_)) {
+      reason_ = std::string(Trim(line_));
+    } else if (signature_reason_.empty()) {
+      signature_reason_ = std::string(Trim(line_));
+    }
+  }
+  line_.clear();
+  bar_ = Bar::kNone;
+  hashes_ = 0;
+}
+
+std::string AvrdudeOutputReader::reason() const {
+  if (!reason_.empty()) return reason_;
+  // A last line that has not ended yet still counts.
+  if (bar_ == Bar::kNone && IsErrorLine(line_) && !IsSignatureError(line_)) return std::string(Trim(line_));
+  return signature_reason_;
+}
+
+}  // namespace tamrik

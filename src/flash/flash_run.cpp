@@ -1,0 +1,102 @@
+#include "flash/flash_run.h"
+
+#include "settings/settings.h"
+
+namespace tamrik {
+
+std::optional<std::string> ParametersForAnsi(const std::string& line, const std::string& hex_path,
+                                             const AnsiPaths& paths) {
+  if (paths.Representable(line)) return line;
+  if (hex_path.empty() || line.find(hex_path) == std::string::npos) return std::nullopt;
+  const std::optional<std::string> short_path = paths.ShortPath(hex_path);
+  if (!short_path || !paths.Representable(*short_path)) return std::nullopt;
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at; (at = line.find(hex_path, from)) != std::string::npos; from = at + hex_path.size())
+    out.append(line, from, at - from).append(*short_path);
+  out.append(line, from, std::string::npos);
+  if (!paths.Representable(out)) return std::nullopt;
+  return out;
+}
+
+std::string FlashReasons::ExitCode(std::uint32_t code) {
+  return "avrdude завершился с кодом " + std::to_string(code);
+}
+
+FlashRunner::FlashRunner(Parts parts)
+    : parts_(std::move(parts)),
+      console_mode_(parts_.show_console_show_button, parts_.show_console_hide_button),
+      hidden_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchHidden(); })),
+      console_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchConsole(); })),
+      hidden_done_timer_(parts_.timers.CreateTimer(FlashTimings::kDoneDelayMs,
+                                                   [this] { parts_.status.ShowStatus(FlashStatus::kNoChanges); })),
+      console_done_timer_(parts_.timers.CreateTimer(FlashTimings::kDoneDelayMs,
+                                                    [this] { parts_.status.ShowStatus(FlashStatus::kNoChanges); })) {}
+
+void FlashRunner::ApplyConsoleMode(const TData& v) { console_mode_.Apply(v); }
+
+void FlashRunner::PickConsoleMode(std::int32_t v) {
+  WriteSetting(parts_.store, kConsoleSetting, TData(v));
+  ApplyConsoleMode(TData(v));
+}
+
+void FlashRunner::StartFlashRun() {
+  const std::int32_t mode = console_mode_.state();
+  if (mode != 0 && mode != 1) return;
+  // A "Нет изменений." still pending from an earlier run must not replace "Прошиваю ..."
+  // while this one goes on.
+  hidden_done_timer_->Stop();
+  console_done_timer_->Stop();
+  parts_.status.ShowStatus(FlashStatus::kFlashing);
+  (mode == 1 ? hidden_start_timer_ : console_start_timer_)->Start();
+}
+
+std::optional<std::string> FlashRunner::Parameters(std::string* why_not) const {
+  std::optional<std::string> line = ParametersForAnsi(parts_.parameters(), parts_.hex_path(), parts_.ansi);
+  if (!line) *why_not = std::string(FlashReasons::kUnreadablePath);
+  return line;
+}
+
+void FlashRunner::LaunchHidden() {
+  std::string why_not;
+  const std::optional<std::string> line = Parameters(&why_not);
+  // The run held so far ends first: two avrdudes cannot share the board's port.
+  parts_.launcher.StopHidden();
+  held_run_.reset();
+  if (!line) return parts_.status.ShowFailure(why_not);
+  const std::uint32_t id = next_run_id_++;
+  if (const std::optional<std::string> error = parts_.launcher.StartHidden(id, *line)) {
+    return parts_.status.ShowFailure(*error);
+  }
+  held_run_ = id;
+}
+
+void FlashRunner::LaunchConsole() {
+  std::string why_not;
+  const std::optional<std::string> line = Parameters(&why_not);
+  parts_.launcher.StopHidden();
+  held_run_.reset();
+  if (!line) return parts_.status.ShowFailure(why_not);
+  const AvrdudeExit exit = parts_.launcher.RunConsole(*line);
+  if (exit.start_error) return parts_.status.ShowFailure(*exit.start_error);
+  if (exit.exit_code != 0) return parts_.status.ShowFailure(FlashReasons::ExitCode(exit.exit_code));
+  parts_.status.ShowStatus(FlashStatus::kDone);
+  console_done_timer_->Start();
+}
+
+void FlashRunner::OnHiddenProgress(std::uint32_t run_id, const FlashProgress& progress) {
+  if (held_run_ != run_id) return;
+  parts_.status.ShowProgress(progress);
+}
+
+void FlashRunner::OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit) {
+  if (held_run_ != run_id) return;
+  held_run_.reset();
+  if (exit.exit_code != 0) {
+    return parts_.status.ShowFailure(exit.reason.empty() ? FlashReasons::ExitCode(exit.exit_code) : exit.reason);
+  }
+  parts_.status.ShowStatus(FlashStatus::kDone);
+  hidden_done_timer_->Start();
+}
+
+}  // namespace tamrik

@@ -1,0 +1,152 @@
+// Flash runs: one execution of avrdude.exe with the parameter line composed last, framed by
+// the status indicator.
+//
+// A run is started only by StartFlashRun (a click on the status picture, or the end of the
+// auto-flash delay). The console mode, taken at that moment, chooses how avrdude runs:
+//  - hidden: without a window, its error stream read on a worker, which reports the
+//    progress of the write and verify and, once avrdude has exited and the stream is
+//    drained, its exit code and the line that gave the reason of a failure;
+//  - console: in a console window of its own, the window thread waiting until it exits.
+// Either way the run ends when avrdude exits: exit code 0 shows "Готово." and 2000 ms later
+// "Нет изменений."; any other code, or an avrdude that cannot be started, shows the failure
+// status with the reason, which stays until the next status change.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/data.h"
+#include "core/timer.h"
+#include "flash/avrdude_output.h"
+#include "flash/mode_toggle.h"
+#include "settings/settings_store.h"
+
+namespace tamrik {
+
+struct FlashTimings {
+  static constexpr std::uint32_t kStartDelayMs = 100;  // from StartFlashRun to avrdude's start
+  static constexpr std::uint32_t kDoneDelayMs = 2000;  // from "Готово." to "Нет изменений."
+};
+
+// Status indices the runs show.
+struct FlashStatus {
+  static constexpr int kNoChanges = 0;
+  static constexpr int kChanged = 1;
+  static constexpr int kFlashing = 2;
+  static constexpr int kDone = 3;
+};
+
+// What a run shows; the status indicator implements it.
+class FlashStatusSink {
+ public:
+  virtual ~FlashStatusSink() = default;
+  virtual void ShowStatus(int index) = 0;
+  // The failure status, with why the run failed.
+  virtual void ShowFailure(std::string_view reason) = 0;
+  // How far a hidden run's write or verify has come.
+  virtual void ShowProgress(const FlashProgress& progress) = 0;
+};
+
+// The outcome of a finished avrdude, or why it could not be started.
+struct AvrdudeExit {
+  std::optional<std::string> start_error;  // set when avrdude could not be started
+  std::uint32_t exit_code = 0;
+  std::string reason;  // hidden runs: the error line avrdude gave, empty when none
+};
+
+// Starts avrdude.exe (a bare program name, found by the system's search rule) with a
+// command line of "avrdude.exe", one space and the parameter line.
+class AvrdudeLauncher {
+ public:
+  virtual ~AvrdudeLauncher() = default;
+  // Starts a hidden run. Returns why it could not start, or nothing when it runs; its progress
+  // and its end come later, on the window thread, to FlashRunner::OnHiddenProgress and
+  // OnHiddenExit with this run id.
+  virtual std::optional<std::string> StartHidden(std::uint32_t run_id, const std::string& parameters) = 0;
+  // Ends the hidden run held so far, if any (its avrdude is terminated); nothing more is
+  // reported for it. Never waits on the window thread.
+  virtual void StopHidden() = 0;
+  // Runs avrdude in a console window of its own and returns once it has exited. The window
+  // keeps painting meanwhile; no other event is handled before the return.
+  virtual AvrdudeExit RunConsole(const std::string& parameters) = 0;
+};
+
+// avrdude reads its command line in the system's ANSI code page.
+class AnsiPaths {
+ public:
+  virtual ~AnsiPaths() = default;
+  // True when every character of the text exists in the ANSI code page.
+  virtual bool Representable(std::string_view text) const = 0;
+  // The short (8.3) form of an existing path, or nothing where the volume has none.
+  virtual std::optional<std::string> ShortPath(std::string_view path) const = 0;
+};
+
+// The parameter line as avrdude can read it: unchanged when the ANSI code page holds it;
+// otherwise every occurrence of the HEX path is replaced by its short form. Nothing when
+// even that cannot be read.
+std::optional<std::string> ParametersForAnsi(const std::string& line, const std::string& hex_path,
+                                             const AnsiPaths& paths);
+
+// Reasons the tool gives itself (avrdude's own lines are shown as avrdude wrote them).
+struct FlashReasons {
+  static constexpr std::string_view kUnreadablePath =
+      "avrdude не сможет прочесть путь к HEX-файлу: в нём есть символы вне кодовой страницы системы, а "
+      "короткого имени у файла нет";
+  static std::string ExitCode(std::uint32_t code);
+};
+
+class FlashRunner {
+ public:
+  struct Parts {
+    TimerFactory& timers;
+    FlashStatusSink& status;
+    AvrdudeLauncher& launcher;
+    const AnsiPaths& ansi;
+    SettingsStore& store;
+    std::function<std::string()> parameters;  // the line composed last
+    std::function<std::string()> hex_path;    // the HEX path of that line
+    std::function<void(bool)> show_console_show_button;
+    std::function<void(bool)> show_console_hide_button;
+  };
+
+  explicit FlashRunner(Parts parts);
+  FlashRunner(const FlashRunner&) = delete;
+  FlashRunner& operator=(const FlashRunner&) = delete;
+
+  void StartFlashRun();
+  // "Показывать консоль" shows ConsoleShowButton for any v other than 0; HiddenState becomes
+  // v XOR 1; "Прятать консоль" is shown when HiddenState is not 0.
+  void ApplyConsoleMode(const TData& v);
+  // A click on a console button: the value is written to the console setting first, then
+  // applied (ConsoleShowButton: 0, ConsoleHideButton: 1).
+  void PickConsoleMode(std::int32_t v);
+
+  // Reports of a hidden run, on the window thread; those of a run no longer held are dropped.
+  void OnHiddenProgress(std::uint32_t run_id, const FlashProgress& progress);
+  void OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit);
+
+  // 1: runs are hidden; 0: runs show the console; anything else: StartFlashRun does nothing.
+  std::int32_t hidden_state() const { return console_mode_.state(); }
+  // The hidden run held now, if any.
+  std::optional<std::uint32_t> held_run() const { return held_run_; }
+
+ private:
+  void LaunchHidden();
+  void LaunchConsole();
+  std::optional<std::string> Parameters(std::string* why_not) const;
+
+  Parts parts_;
+  ModeToggle console_mode_;
+  std::unique_ptr<OneShotTimer> hidden_start_timer_;
+  std::unique_ptr<OneShotTimer> console_start_timer_;
+  std::unique_ptr<OneShotTimer> hidden_done_timer_;
+  std::unique_ptr<OneShotTimer> console_done_timer_;
+  std::optional<std::uint32_t> held_run_;
+  std::uint32_t next_run_id_ = 1;
+};
+
+}  // namespace tamrik

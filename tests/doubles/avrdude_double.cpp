@@ -1,0 +1,110 @@
+// A stand-in for avrdude.exe in the tests: it records how it was started and plays a script.
+//
+// Beside itself it appends one line per start to avrdude.log (UTF-8): the start time in ms of
+// the system clock, the process id, the current folder and the whole command line, separated
+// by tabs. Then it plays avrdude.script from the same folder, one command a line:
+//   wait MS              pause
+//   err TEXT             write TEXT to the error stream (\n, \r, \t and \\ escapes)
+//   hashes N MS          write N "#" one at a time, MS apart (avrdude's progress in a pipe)
+//   flood MB             write MB megabytes of text lines to the error stream
+//   hang                 wait for ever, writing nothing
+//   exit CODE            end with CODE
+// Without a script it writes one line and exits with 0.
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::wstring Folder() {
+  wchar_t path[MAX_PATH * 4] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
+  std::wstring s(path);
+  return s.substr(0, s.find_last_of(L'\\'));
+}
+
+std::string Utf8(const std::wstring& w) {
+  if (w.empty()) return {};
+  const int n = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(n, '\0');
+  ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
+  return out;
+}
+
+unsigned long long NowMs() {
+  FILETIME ft;
+  ::GetSystemTimeAsFileTime(&ft);
+  return ((static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 10000;
+}
+
+void WriteErr(const std::string& bytes) {
+  DWORD written = 0;
+  ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+}
+
+std::string Unescape(const std::string& s) {
+  std::string out;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    if (s[i] != '\\' || i + 1 == s.size()) {
+      out.push_back(s[i]);
+      continue;
+    }
+    const char c = s[++i];
+    out.push_back(c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c);
+  }
+  return out;
+}
+
+}  // namespace
+
+int wmain() {
+  const std::wstring folder = Folder();
+  wchar_t cwd[MAX_PATH * 4] = {};
+  ::GetCurrentDirectoryW(MAX_PATH * 4, cwd);
+  {
+    std::ofstream log(std::filesystem::path(folder + L"\\avrdude.log"), std::ios::app | std::ios::binary);
+    log << NowMs() << '\t' << ::GetCurrentProcessId() << '\t' << Utf8(cwd) << '\t' << Utf8(::GetCommandLineW()) << '\n';
+  }
+  std::ifstream script(std::filesystem::path(folder + L"\\avrdude.script"), std::ios::binary);
+  if (!script) {
+    WriteErr("avrdude done.  Thank you.\n");
+    return 0;
+  }
+  std::string line;
+  while (std::getline(script, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    std::istringstream in(line);
+    std::string command;
+    in >> command;
+    if (command == "wait") {
+      DWORD ms = 0;
+      in >> ms;
+      ::Sleep(ms);
+    } else if (command == "err") {
+      WriteErr(Unescape(line.size() > 4 ? line.substr(4) : ""));
+    } else if (command == "hashes") {
+      int n = 0;
+      DWORD ms = 0;
+      in >> n >> ms;
+      for (int i = 0; i < n; ++i) {
+        WriteErr("#");
+        ::Sleep(ms);
+      }
+    } else if (command == "flood") {
+      int mb = 0;
+      in >> mb;
+      const std::string chunk = std::string(1023, 'x') + "\n";
+      for (int i = 0; i < mb * 1024; ++i) WriteErr(chunk);
+    } else if (command == "hang") {
+      ::Sleep(INFINITE);
+    } else if (command == "exit") {
+      int code = 0;
+      in >> code;
+      return code;
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,224 @@
+// Auto-flash, the HEX box and the start of the real executable, with the stand-in avrdude.
+#include <windows.h>
+#include <psapi.h>
+#include <shlobj.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../win32/process_counts.h"
+#include "tool_process.h"
+
+namespace tamrik::testing {
+namespace {
+
+constexpr int kAutoFlashButtonId = 103;
+constexpr int kHexEditId = 109;
+constexpr int kBoardComboId = 110;
+constexpr int kFlashButtonId = 111;
+constexpr int kConsoleShowButtonId = 112;
+constexpr int kConsoleHideButtonId = 113;
+
+const std::wstring kChanged = L"\u041f\u0440\u043e\u0448\u0438\u0432\u043a\u0430 \u0438\u0437\u043c\u0435\u043d\u0438\u043b\u0430\u0441\u044c!";  // "Прошивка изменилась!"
+
+void Append(const std::wstring& file) {
+  std::ofstream(std::filesystem::path(file), std::ios::app | std::ios::binary) << ":00000001FF\n";
+}
+
+bool Visible(HWND main, int id) { return ::IsWindowVisible(::GetDlgItem(main, id)) != FALSE; }
+
+std::wstring BoardOf(HWND main) {
+  HWND combo = ::GetDlgItem(main, kBoardComboId);
+  const LRESULT i = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  wchar_t text[64] = {};
+  if (i >= 0) ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// Files dropped as the shell drops them: the DROPFILES block is written into the tool's
+// memory, since a block of this process means nothing there.
+void DropFiles(const ToolProcess& tool, HWND main, const std::vector<std::wstring>& paths) {
+  std::vector<wchar_t> names;
+  for (const auto& p : paths) names.insert(names.end(), p.c_str(), p.c_str() + p.size() + 1);
+  names.push_back(L'\0');
+  DROPFILES head{};
+  head.pFiles = sizeof head;
+  head.fWide = TRUE;
+  std::vector<unsigned char> block(sizeof head + names.size() * sizeof(wchar_t));
+  memcpy(block.data(), &head, sizeof head);
+  memcpy(block.data() + sizeof head, names.data(), names.size() * sizeof(wchar_t));
+  HANDLE process = ::OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_WRITE, FALSE, tool.pid());
+  void* remote = ::VirtualAllocEx(process, nullptr, block.size(), MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  ::WriteProcessMemory(process, remote, block.data(), block.size(), nullptr);
+  ::CloseHandle(process);
+  ::PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
+}
+
+struct AutoTool {
+  explicit AutoTool(const wchar_t* auto_value, const wchar_t* board = L"Uno") {
+    folder.AddAvrdude("exit 0\n");
+    hex = folder.path() + L"\\fw.hex";
+    Append(hex);
+    folder.Write(L"Init", L"HEX", hex);
+    folder.Write(L"Init", L"Auto", auto_value);
+    folder.Write(L"Init", L"Arduino", board);
+    process = std::make_unique<ToolProcess>(folder, L"");
+    main = process->WaitForWindow(kMainClass);
+    ::Sleep(500);  // the watch opens the folder on its own thread
+  }
+  ToolFolder folder;
+  std::wstring hex;
+  std::unique_ptr<ToolProcess> process;
+  HWND main = nullptr;
+};
+
+TEST(AutoFlash, ARewriteStartsAvrdudeAboutTwoSecondsLaterWithTheStoredSettings) {
+  AutoTool tool(L"1", L"nano");
+  ASSERT_NE(tool.main, nullptr);
+  EXPECT_TRUE(Visible(tool.main, kAutoFlashButtonId));
+  EXPECT_FALSE(Visible(tool.main, kFlashButtonId));
+  const unsigned long long written = NowMs();
+  Append(tool.hex);
+  EXPECT_TRUE(WaitUntil([&] { return StatusTextOf(tool.main) == kChanged; }, 1500)) << "shown at once";
+  ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 1; }, 10000));
+  const auto start = tool.folder.AvrdudeStarts()[0];
+  EXPECT_GE(start.at_ms, written + 2000);
+  EXPECT_LE(start.at_ms, written + 3500) << "2000 ms delay, 100 ms start delay, and the process start";
+  EXPECT_NE(start.command_line.find(" -b57600 -D -Uflash:w:\"" + Utf8(tool.hex) + "\":i"), std::string::npos)
+      << start.command_line;
+  ::Sleep(1500);
+  EXPECT_EQ(tool.folder.AvrdudeStarts().size(), 1u) << "one run for one rebuild";
+}
+
+TEST(AutoFlash, ABuildThatRewritesTheFileWithoutPauseGetsOneRunPerDelay) {
+  AutoTool tool(L"1");
+  ASSERT_NE(tool.main, nullptr);
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, tool.process->pid());
+  PROCESS_MEMORY_COUNTERS before{}, after{};
+  ::GetProcessMemoryInfo(process, &before, sizeof before);
+  // About 1,000 rewrites a second for 10 s.
+  const ULONGLONG end = ::GetTickCount64() + 10000;
+  int rewrites = 0;
+  while (::GetTickCount64() < end) {
+    Append(tool.hex);
+    if (++rewrites % 10 == 0) ::Sleep(10);
+  }
+  ::Sleep(3000);  // the last delay ends
+  ::GetProcessMemoryInfo(process, &after, sizeof after);
+  ::CloseHandle(process);
+  const auto starts = tool.folder.AvrdudeStarts();
+  EXPECT_GE(starts.size(), 4u) << rewrites << " rewrites";
+  EXPECT_LE(starts.size(), 6u) << "a delay is neither restarted nor extended, and never doubled";
+  for (std::size_t i = 1; i < starts.size(); ++i)
+    EXPECT_GE(starts[i].at_ms - starts[i - 1].at_ms, 1900u) << "one run per delay";
+  EXPECT_LT(after.WorkingSetSize, before.WorkingSetSize + 8 * 1024 * 1024);
+}
+
+TEST(AutoFlash, ManualModeShowsTheChangeAndStartsNothing) {
+  AutoTool tool(L"0");
+  ASSERT_NE(tool.main, nullptr);
+  EXPECT_FALSE(Visible(tool.main, kAutoFlashButtonId));
+  EXPECT_TRUE(Visible(tool.main, kFlashButtonId));
+  Append(tool.hex);
+  EXPECT_TRUE(WaitUntil([&] { return StatusTextOf(tool.main) == kChanged; }, 1500));
+  ::Sleep(3000);
+  EXPECT_TRUE(tool.folder.AvrdudeStarts().empty());
+  EXPECT_EQ(StatusTextOf(tool.main), kChanged) << "it stays until the user flashes";
+}
+
+TEST(ToolStart, StoredSettingsComeBackWhateverTheOrderOfTheKeysAndNothingIsWritten) {
+  ToolFolder folder;
+  folder.AddAvrdude("exit 0\n");
+  const std::wstring hex = folder.path() + L"\\\u043c\u0438\u0433\u0430\u043b\u043a\u0430.hex";
+  Append(hex);
+  // By hand, keys in the reverse of the order the start reads them.
+  folder.Write(L"Init", L"Arduino", L"Pro Mini");
+  folder.Write(L"Init", L"Auto", L"1");
+  folder.Write(L"Init", L"Consol", L"1");
+  folder.Write(L"Init", L"HEX", hex);
+  const std::string before = FileBytes(folder.settings_file());
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(BoardOf(main), L"Pro Mini");
+  EXPECT_EQ(TextOf(::GetDlgItem(main, kHexEditId)), hex);
+  EXPECT_TRUE(Visible(main, kAutoFlashButtonId));
+  EXPECT_FALSE(Visible(main, kFlashButtonId));
+  EXPECT_TRUE(Visible(main, kConsoleShowButtonId));
+  EXPECT_FALSE(Visible(main, kConsoleHideButtonId));
+  ::Sleep(500);
+  EXPECT_EQ(FileBytes(folder.settings_file()), before) << "the start writes nothing";
+
+  ClickStatus(main);  // a console run with the line the start composed
+  ASSERT_TRUE(WaitUntil([&] { return folder.AvrdudeStarts().size() == 1; }));
+  EXPECT_NE(folder.AvrdudeStarts()[0].command_line.find(" -b57600 -D -Uflash:w:\""), std::string::npos);
+  // The path as avrdude, an ANSI program, can read it: whole where the code page holds
+  // Cyrillic, otherwise its short name.
+  BOOL lost = FALSE;
+  ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, hex.c_str(), -1, nullptr, 0, nullptr, &lost);
+  wchar_t short_name[MAX_PATH] = {};
+  ::GetShortPathNameW(hex.c_str(), short_name, MAX_PATH);
+  const std::wstring expected = lost ? std::wstring(short_name) : hex;
+  EXPECT_NE(Wide(folder.AvrdudeStarts()[0].command_line).find(L"\"" + expected + L"\""), std::wstring::npos)
+      << folder.AvrdudeStarts()[0].command_line;
+  EXPECT_TRUE(lost || expected == hex);
+}
+
+TEST(HexInput, DroppedFilesAreTakenWholeInOrderAndOpenThePanel) {
+  ToolFolder folder;
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  ::Sleep(300);  // collapsed to the strip
+  const std::wstring a = folder.path() + L"\\a.hex";
+  const std::wstring b = folder.path() + L"\\" + std::wstring(980, L'b') + L".hex";  // beyond 258 characters
+  DropFiles(tool, main, {a, b});
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(::GetDlgItem(main, kHexEditId)).size() > 900; }));
+  EXPECT_EQ(TextOf(::GetDlgItem(main, kHexEditId)), b) << "the last item, whole";
+  EXPECT_EQ(folder.Read(L"Init", L"HEX"), b);
+  RECT rc{};
+  ::GetWindowRect(main, &rc);
+  EXPECT_EQ(rc.bottom - rc.top, 212) << "the panel opened";
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u);
+}
+
+TEST(HexInput, FiftyItemsDroppedAtOnceEndWithTheLastAndAFolderIsTakenAsAnyPath) {
+  ToolFolder folder;
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  std::vector<std::wstring> paths;
+  for (int i = 0; i < 49; ++i) paths.push_back(folder.path() + L"\\fw" + std::to_wstring(i) + L".hex");
+  paths.push_back(folder.path());  // a folder: no path is checked
+  DropFiles(tool, main, paths);
+  ASSERT_TRUE(WaitUntil([&] { return folder.Read(L"Init", L"HEX") == folder.path(); }));
+  EXPECT_EQ(TextOf(::GetDlgItem(main, kHexEditId)), folder.path());
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u) << "still answering";
+}
+
+TEST(HexInput, TypingAtFullSpeedLeavesNoThreadBehind) {
+  ToolFolder folder;
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  ::Sleep(500);
+  const int threads = ThreadCount(tool.pid());
+  HWND edit = ::GetDlgItem(main, kHexEditId);
+  std::wstring text = folder.path() + L"\\";
+  for (int i = 0; i < 300; ++i) {
+    text.push_back(static_cast<wchar_t>(L'a' + i % 26));
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));  // a change, as a keystroke
+  }
+  EXPECT_EQ(folder.Read(L"Init", L"HEX"), text) << "every change written";
+  ::Sleep(500);
+  EXPECT_EQ(ThreadCount(tool.pid()), threads) << "one watch at a time";
+}
+
+}  // namespace
+}  // namespace tamrik::testing

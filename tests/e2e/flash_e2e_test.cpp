@@ -1,0 +1,193 @@
+// Flash runs of the real executable with the stand-in avrdude: what the status picture says
+// over time, what avrdude receives, and that no avrdude outlives its run.
+#include <windows.h>
+#include <psapi.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tool_process.h"
+
+namespace tamrik::testing {
+namespace {
+
+constexpr int kPortComboId = 108;
+constexpr int kHexEditId = 109;
+
+const std::wstring kFlashing = L"\u041f\u0440\u043e\u0448\u0438\u0432\u0430\u044e ...";  // "Прошиваю ..."
+const std::wstring kDone = L"\u0413\u043e\u0442\u043e\u0432\u043e.";                     // "Готово."
+const std::wstring kNoChanges = L"\u041d\u0435\u0442 \u0438\u0437\u043c\u0435\u043d\u0435\u043d\u0438\u0439.";  // "Нет изменений."
+const std::wstring kFailed = L"\u041e\u0448\u0438\u0431\u043a\u0430 \u043f\u0440\u043e\u0448\u0438\u0432\u043a\u0438!";  // "Ошибка прошивки!"
+const std::wstring kWriting = L"\u0437\u0430\u043f\u0438\u0441\u044c";  // "запись"
+
+bool StartsWith(const std::wstring& s, const std::wstring& head) { return s.compare(0, head.size(), head) == 0; }
+
+std::wstring SelectedPort(HWND main) {
+  HWND combo = ::GetDlgItem(main, kPortComboId);
+  const LRESULT i = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+  if (i < 0) return L"";
+  wchar_t text[64] = {};
+  ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+  return text;
+}
+
+// The line avrdude must receive with the built-in template and the Uno.
+std::string ExpectedCommandLine(HWND main) {
+  return "avrdude.exe -F -v -pm328p -cstk500v1 -P\\\\.\\" + Utf8(SelectedPort(main)) + " -b115200 -D -Uflash:w:\"" +
+         Utf8(TextOf(::GetDlgItem(main, kHexEditId))) + "\":i";
+}
+
+struct Tool {
+  explicit Tool(const std::string& script, bool console = false) {
+    folder.AddAvrdude(script);
+    folder.Write(L"Init", L"HEX", folder.path() + L"\\fw.hex");
+    if (console) folder.Write(L"Init", L"Consol", L"1");
+    process = std::make_unique<ToolProcess>(folder, L"");
+    main = process->WaitForWindow(kMainClass);
+  }
+  bool WaitForStatus(const std::wstring& head, DWORD timeout_ms = 20000) const {
+    return WaitUntil([&] { return StartsWith(StatusTextOf(main), head); }, timeout_ms);
+  }
+  ToolFolder folder;
+  std::unique_ptr<ToolProcess> process;
+  HWND main = nullptr;
+};
+
+TEST(FlashRun, AHiddenRunShowsItsProgressThenDoneThenNoChanges) {
+  Tool tool("err avrdude: writing flash (924 bytes):\\n\\nWriting | \nhashes 50 40\n"
+            "err  | 100% 2.00s\\n\\nReading | \nhashes 50 10\nerr  | 100% 0.50s\\n\\navrdude done.  Thank you.\\n\n"
+            "exit 0\n");
+  ASSERT_NE(tool.main, nullptr);
+  EXPECT_EQ(StatusTextOf(tool.main), kNoChanges);
+  ClickStatus(tool.main);
+  ASSERT_TRUE(tool.WaitForStatus(kFlashing));
+  EXPECT_TRUE(WaitUntil([&] { return StatusTextOf(tool.main).find(kWriting) != std::wstring::npos; }))
+      << "the percentage shows in the tooltip while avrdude writes";
+  ASSERT_TRUE(tool.WaitForStatus(kDone));
+  const unsigned long long done_at = NowMs();
+  ASSERT_TRUE(tool.WaitForStatus(kNoChanges));
+  EXPECT_NEAR(static_cast<double>(NowMs() - done_at), 2000.0, 600.0);
+
+  const auto starts = tool.folder.AvrdudeStarts();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(starts[0].command_line, ExpectedCommandLine(tool.main));
+  EXPECT_EQ(::FindWindowW(L"ConsoleWindowClass", nullptr), nullptr) << "no console window in hidden mode";
+}
+
+TEST(FlashRun, AFailedRunShowsTheFailureWithAvrdudesReasonAndKeepsIt) {
+  Tool tool("err avrdude: ser_open(): can't open device \"\\\\\\\\.\\\\COM3\": The system cannot find the file "
+            "specified.\\r\\n\\r\\navrdude done.  Thank you.\\r\\n\nexit 1\n");
+  ASSERT_NE(tool.main, nullptr);
+  ClickStatus(tool.main);
+  ASSERT_TRUE(tool.WaitForStatus(kFailed));
+  EXPECT_EQ(StatusTextOf(tool.main), kFailed + L" avrdude: ser_open(): can't open device \"\\\\.\\COM3\": The system "
+                                                L"cannot find the file specified.");
+  ::Sleep(2500);
+  EXPECT_TRUE(StartsWith(StatusTextOf(tool.main), kFailed)) << "it stays until the next status change";
+}
+
+TEST(FlashRun, AMissingAvrdudeIsAFailureThatSaysSo) {
+  ToolFolder folder;  // nothing named avrdude.exe beside the tool, in its folder or on the PATH
+  ToolProcess process(folder, L"");
+  HWND main = process.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  ClickStatus(main);
+  ASSERT_TRUE(WaitUntil([&] { return StartsWith(StatusTextOf(main), kFailed); }));
+  EXPECT_NE(StatusTextOf(main).find(L"avrdude.exe"), std::wstring::npos) << Utf8(StatusTextOf(main));
+}
+
+TEST(FlashRun, ASilentAvrdudeKeepsFlashingUntilTheNextRunEndsIt) {
+  Tool tool("hang\n");
+  ASSERT_NE(tool.main, nullptr);
+  ClickStatus(tool.main);
+  ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 1; }));
+  ::Sleep(2500);
+  EXPECT_EQ(StatusTextOf(tool.main), kFlashing);
+  const DWORD first = tool.folder.AvrdudeStarts()[0].pid;
+  EXPECT_TRUE(ProcessRuns(first));
+
+  ClickStatus(tool.main);
+  ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 2; }));
+  EXPECT_TRUE(WaitUntil([&] { return !ProcessRuns(first); })) << "the new run ended the one held before";
+  EXPECT_TRUE(ProcessRuns(tool.folder.AvrdudeStarts()[1].pid));
+  EXPECT_EQ(StatusTextOf(tool.main), kFlashing);
+}
+
+TEST(FlashRun, NoAvrdudeOutlivesTheTool) {
+  for (const bool abrupt : {false, true}) {
+    SCOPED_TRACE(abrupt ? "ended abruptly" : "closed");
+    Tool tool("hang\n");
+    ASSERT_NE(tool.main, nullptr);
+    ClickStatus(tool.main);
+    ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 1; }));
+    const DWORD avrdude = tool.folder.AvrdudeStarts()[0].pid;
+    if (abrupt) {
+      HANDLE h = ::OpenProcess(PROCESS_TERMINATE, FALSE, tool.process->pid());
+      ::TerminateProcess(h, 9);
+      ::CloseHandle(h);
+    } else {
+      ::PostMessageW(tool.main, WM_CLOSE, 0, 0);
+      EXPECT_EQ(tool.process->WaitForExit(), 0u);
+    }
+    EXPECT_TRUE(WaitUntil([&] { return !ProcessRuns(avrdude); }));
+  }
+}
+
+TEST(FlashRun, AFloodOfErrorOutputNeitherStallsTheRunNorGrowsTheTool) {
+  Tool tool("flood 50\nerr avrdude done.  Thank you.\\n\nexit 0\n");
+  ASSERT_NE(tool.main, nullptr);
+  HANDLE h = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, tool.process->pid());
+  PROCESS_MEMORY_COUNTERS before{}, after{};
+  ::GetProcessMemoryInfo(h, &before, sizeof before);
+  ClickStatus(tool.main);
+  ASSERT_TRUE(tool.WaitForStatus(kDone, 60000));
+  ::GetProcessMemoryInfo(h, &after, sizeof after);
+  ::CloseHandle(h);
+  EXPECT_LT(after.PeakWorkingSetSize, before.PeakWorkingSetSize + 8 * 1024 * 1024)
+      << "50 MB went through without being kept";
+}
+
+TEST(FlashRun, AvrdudeIsFoundBesideTheToolWhenStartedFromAnotherFolder) {
+  ToolFolder folder;
+  ToolFolder elsewhere;
+  folder.AddAvrdude("exit 0\n");
+  ToolProcess process(folder, L"", elsewhere.path());
+  HWND main = process.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  ClickStatus(main);
+  ASSERT_TRUE(WaitUntil([&] { return StartsWith(StatusTextOf(main), kDone); }));
+  const auto starts = folder.AvrdudeStarts();
+  ASSERT_EQ(starts.size(), 1u);
+  EXPECT_EQ(Wide(starts[0].folder), elsewhere.path()) << "avrdude runs in the tool's current folder";
+}
+
+TEST(FlashRun, AConsoleRunKeepsTheWindowAliveAndEndsWithAvrdudesExit) {
+  Tool tool("wait 7000\nexit 0\n", /*console=*/true);
+  ASSERT_NE(tool.main, nullptr);
+  ClickStatus(tool.main);
+  ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 1; }));
+  // The user opens the panel meanwhile: handled once avrdude has exited, not before.
+  HWND params = ::GetDlgItem(tool.main, 102);
+  ::PostMessageW(tool.main, WM_COMMAND, MAKEWPARAM(102, BN_CLICKED), reinterpret_cast<LPARAM>(params));
+  ::Sleep(6000);  // beyond the 5 s after which the system calls a window not responding
+  EXPECT_FALSE(::IsHungAppWindow(tool.main));
+  EXPECT_EQ(StatusTextOf(tool.main), kFlashing);
+  RECT rc{};
+  ::GetWindowRect(tool.main, &rc);
+  EXPECT_EQ(rc.bottom - rc.top, 56) << "no event is handled during a console run";
+  ASSERT_TRUE(tool.WaitForStatus(kDone));
+  EXPECT_TRUE(WaitUntil([&] {
+    ::GetWindowRect(tool.main, &rc);
+    return rc.bottom - rc.top == 212;
+  })) << "the click given meanwhile, handled after the run";
+
+  // A failing console run: the picture is the only trace once the console has closed.
+  tool.folder.AddAvrdude("exit 3\n");
+  ClickStatus(tool.main);
+  ASSERT_TRUE(tool.WaitForStatus(kFailed));
+  EXPECT_NE(StatusTextOf(tool.main).find(L" 3"), std::wstring::npos);
+}
+
+}  // namespace
+}  // namespace tamrik::testing

@@ -1,0 +1,113 @@
+#include "flash/avrdude_output.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace tamrik {
+namespace {
+
+std::string ProgressString(const FlashProgress& p) {
+  return std::to_string(static_cast<int>(p.phase)) + ":" + std::to_string(p.percent);
+}
+
+TEST(AvrdudeOutput, TheBarIsReadByteByByteAndTheVerifyFollowsTheWrite) {
+  const std::string text =
+      "avrdude: Device signature = 0x1e950f (probably m328p)\n"
+      "Reading | ################################################## | 100% 0.00s\n\n"
+      "avrdude: writing flash (924 bytes):\n\n"
+      "Writing | ################################################## | 100% 0.52s\n\n"
+      "avrdude: verifying ...\n"
+      "Reading | ################################################## | 100% 0.33s\n\n"
+      "avrdude done.  Thank you.\n";
+  AvrdudeOutputReader reader;
+  std::vector<std::string> seen;
+  for (char c : text) {
+    reader.Feed(std::string_view(&c, 1));
+    const std::string now = ProgressString(reader.progress());
+    if (seen.empty() || seen.back() != now) seen.push_back(now);
+  }
+  std::vector<std::string> expected = {"0:0"};  // the signature read counts as no phase
+  for (int p = 0; p <= 100; p += 2) expected.push_back("1:" + std::to_string(p));
+  for (int p = 0; p <= 100; p += 2) expected.push_back("2:" + std::to_string(p));
+  EXPECT_EQ(seen, expected);
+  EXPECT_EQ(reader.reason(), "");
+}
+
+TEST(AvrdudeOutput, TheReasonIsTheFirstErrorLine) {
+  const struct {
+    const char* name;
+    const char* text;
+    const char* reason;
+  } cases[] = {
+      {"no board",
+       "avrdude: stk500_recv(): programmer is not responding\r\n"
+       "avrdude: stk500_getsync() attempt 1 of 10: not in sync: resp=0x00\r\n\r\navrdude done.  Thank you.\r\n",
+       "avrdude: stk500_recv(): programmer is not responding"},
+      {"missing file",
+       "avrdude: reading input file \"C:\\x.hex\"\navrdude: can't open input file C:\\x.hex: No such file or "
+       "directory\navrdude: read from file 'C:\\x.hex' failed\n\navrdude done.  Thank you.\n",
+       "avrdude: can't open input file C:\\x.hex: No such file or directory"},
+      {"unfinished last line", "avrdude: ser_open(): can't open device \"\\\\.\\COM9\"",
+       "avrdude: ser_open(): can't open device \"\\\\.\\COM9\""},
+      {"nothing wrong", "avrdude: 924 bytes of flash verified\n\navrdude done.  Thank you.\n", ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AvrdudeOutputReader reader;
+    reader.Feed(c.text);
+    EXPECT_EQ(reader.reason(), c.reason);
+  }
+}
+
+std::string Sample(const std::string& name) {
+  std::ifstream in(std::filesystem::path(TAMRIK_SOURCE_DIR) / "tests/unit/data/avrdude" / (name + ".txt"),
+                   std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Real avrdude output (the Windows build under Wine, its error stream a pipe, as a hidden run
+// sees it), fed in small pieces as a pipe delivers it.
+TEST(AvrdudeOutput, RealOutputGivesTheLineThatSaysWhy) {
+  const struct {
+    const char* sample;
+    const char* reason;
+    FlashProgress last;
+  } cases[] = {
+      {"success", "avrdude main() error: Yikes!  Invalid device signature.", {FlashPhase::kVerifying, 100}},
+      {"no_board", "avrdude stk500_recv() error: programmer is not responding", {}},
+      {"no_port", "avrdude ser_open() error: cannot open port \\\\.\\COM9: File not found.", {}},
+      {"missing_hex",
+       "avrdude ioerror() OS error: file C:\\firmware\\missing.hex is not readable: No such file or directory", {}},
+      {"not_hex", "avrdude ihex2b() error: no valid record found in Intel Hex file C:\\firmware\\notes.hex", {}},
+      {"too_large", "avrdude ihex2b() error: address 0x8010 out of range at line 2050 of C:\\firmware\\too_large.hex",
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.sample);
+    const std::string text = Sample(c.sample);
+    ASSERT_FALSE(text.empty());
+    AvrdudeOutputReader reader;
+    for (std::size_t at = 0; at < text.size(); at += 7) reader.Feed(std::string_view(text).substr(at, 7));
+    EXPECT_EQ(reader.reason(), c.reason);
+    EXPECT_EQ(reader.progress(), c.last);
+  }
+}
+
+TEST(AvrdudeOutput, AFloodKeepsTheReaderSmall) {
+  AvrdudeOutputReader reader;
+  const std::string chunk(1 << 20, 'x');
+  for (int i = 0; i < 8; ++i) reader.Feed(chunk);
+  reader.Feed("\nWriting | ##");
+  reader.Feed("\nerror: " + std::string(1000, 'e') + "\n");
+  EXPECT_EQ(reader.progress(), (FlashProgress{FlashPhase::kWriting, 4})) << "the bar after the flood is read";
+  EXPECT_EQ(reader.reason(), "error: " + std::string(AvrdudeOutputReader::kMaxLineBytes - 7, 'e'))
+      << "a line keeps its beginning only";
+}
+
+}  // namespace
+}  // namespace tamrik

@@ -1,0 +1,243 @@
+#include "flash/flash_run.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "doubles/fake_clock.h"
+#include "doubles/fake_settings_store.h"
+
+namespace tamrik {
+namespace {
+
+// What the runs showed, each with the clock's time.
+struct Shown {
+  std::uint64_t at;
+  std::string what;
+  bool operator==(const Shown&) const = default;
+};
+
+class RecordingSink : public FlashStatusSink {
+ public:
+  explicit RecordingSink(const testing::FakeClock& clock) : clock_(clock) {}
+  void ShowStatus(int index) override { shown.push_back({clock_.now(), "status " + std::to_string(index)}); }
+  void ShowFailure(std::string_view reason) override { shown.push_back({clock_.now(), "failure: " + std::string(reason)}); }
+  void ShowProgress(const FlashProgress& p) override {
+    shown.push_back({clock_.now(), "progress " + std::to_string(static_cast<int>(p.phase)) + " " +
+                                       std::to_string(p.percent)});
+  }
+  std::vector<Shown> shown;
+
+ private:
+  const testing::FakeClock& clock_;
+};
+
+class FakeLauncher : public AvrdudeLauncher {
+ public:
+  explicit FakeLauncher(const testing::FakeClock& clock) : clock_(clock) {}
+  std::optional<std::string> StartHidden(std::uint32_t run_id, const std::string& parameters) override {
+    log.push_back({clock_.now(), "hidden " + std::to_string(run_id) + ": " + parameters});
+    return hidden_error;
+  }
+  void StopHidden() override { log.push_back({clock_.now(), "stop hidden"}); }
+  AvrdudeExit RunConsole(const std::string& parameters) override {
+    log.push_back({clock_.now(), "console: " + parameters});
+    return console_exit;
+  }
+  std::vector<Shown> log;
+  std::optional<std::string> hidden_error;
+  AvrdudeExit console_exit;
+
+ private:
+  const testing::FakeClock& clock_;
+};
+
+// A code page that holds ASCII only; short names are upper-cased 8.3 stand-ins.
+class AsciiPaths : public AnsiPaths {
+ public:
+  bool Representable(std::string_view text) const override {
+    for (unsigned char c : text)
+      if (c >= 0x80) return false;
+    return true;
+  }
+  std::optional<std::string> ShortPath(std::string_view) const override {
+    if (!short_names) return std::nullopt;
+    return std::string("C:\\FW\\BLINK~1.HEX");
+  }
+  bool short_names = true;
+};
+
+class FlashRunTest : public ::testing::Test {
+ protected:
+  FlashRunner::Parts Parts() {
+    return {clock_,
+            sink_,
+            launcher_,
+            paths_,
+            store_,
+            [this] { return line_; },
+            [this] { return hex_; },
+            [this](bool v) { buttons_.push_back(std::string("show ") + (v ? "1" : "0")); },
+            [this](bool v) { buttons_.push_back(std::string("hide ") + (v ? "1" : "0")); }};
+  }
+  std::vector<std::string> Shown() const {
+    std::vector<std::string> out;
+    for (const auto& s : sink_.shown) out.push_back(std::to_string(s.at) + " " + s.what);
+    return out;
+  }
+
+  testing::FakeClock clock_;
+  RecordingSink sink_{clock_};
+  FakeLauncher launcher_{clock_};
+  AsciiPaths paths_;
+  testing::FakeSettingsStore store_;
+  std::string line_ = "-P\\\\.\\COM3 -Uflash:w:\"C:\\fw\\blink.hex\":i";
+  std::string hex_ = "C:\\fw\\blink.hex";
+  std::vector<std::string> buttons_;
+  FlashRunner runner_{Parts()};
+};
+
+TEST_F(FlashRunTest, ConsoleModeAppliesTheXorRuleInItsOrder) {
+  const struct {
+    std::int32_t v;
+    std::int32_t hidden_state;
+    std::vector<std::string> buttons;
+  } cases[] = {
+      {0, 1, {"show 0", "hide 1"}},  // missing key: hidden runs, "Прятать консоль" shown
+      {1, 0, {"show 1", "hide 0"}},
+      {2, 3, {"show 1", "hide 1"}},  // hand-edited: both shown, runs do nothing
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.v);
+    buttons_.clear();
+    runner_.ApplyConsoleMode(TData(c.v));
+    EXPECT_EQ(runner_.hidden_state(), c.hidden_state);
+    EXPECT_EQ(buttons_, c.buttons);
+  }
+  runner_.StartFlashRun();
+  clock_.Advance(5000);
+  EXPECT_TRUE(sink_.shown.empty()) << "neither 0 nor 1: a run request does nothing";
+  EXPECT_TRUE(launcher_.log.empty());
+}
+
+TEST_F(FlashRunTest, AConsoleButtonWritesTheSettingBeforeItApplies) {
+  store_.on_write = [this] { EXPECT_TRUE(buttons_.empty()) << "written first"; };
+  runner_.PickConsoleMode(1);
+  EXPECT_EQ(store_.writes(), (std::vector<testing::FakeSettingsStore::Write>{{"Init", "Consol", "1"}}));
+  EXPECT_EQ(runner_.hidden_state(), 0);
+}
+
+TEST_F(FlashRunTest, AHiddenRunGoesFromFlashingToDoneToNoChangesByAvrdudesExit) {
+  runner_.ApplyConsoleMode(TData(0));
+  runner_.StartFlashRun();
+  clock_.Advance(99);
+  EXPECT_TRUE(launcher_.log.empty()) << "avrdude starts 100 ms after the status";
+  clock_.Advance(1);
+  ASSERT_EQ(launcher_.log.size(), 2u);
+  EXPECT_EQ(launcher_.log[0].what, "stop hidden");
+  EXPECT_EQ(launcher_.log[1].what, "hidden 1: " + line_) << "the line composed last, unchanged";
+  ASSERT_EQ(runner_.held_run(), 1u);
+
+  runner_.OnHiddenProgress(1, {FlashPhase::kWriting, 40});
+  clock_.Advance(3000);
+  runner_.OnHiddenExit(1, AvrdudeExit{std::nullopt, 0, ""});
+  clock_.Advance(2000);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 progress 1 40", "3100 status 3", "5100 status 0"}));
+  EXPECT_FALSE(runner_.held_run());
+}
+
+TEST_F(FlashRunTest, FailuresShowTheFailureStatusWithTheirReasonAndStay) {
+  const struct {
+    const char* name;
+    std::optional<std::string> start_error;
+    AvrdudeExit exit;
+    std::string shown;
+  } cases[] = {
+      {"exit 1 with a reason line", std::nullopt, {std::nullopt, 1, "avrdude: ser_open(): can't open device"},
+       "failure: avrdude: ser_open(): can't open device"},
+      {"exit 1 without one", std::nullopt, {std::nullopt, 1, ""}, "failure: avrdude завершился с кодом 1"},
+      {"cannot start", std::string("avrdude.exe не найден"), {}, "failure: avrdude.exe не найден"},
+  };
+  runner_.ApplyConsoleMode(TData(0));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.shown.clear();
+    launcher_.hidden_error = c.start_error;
+    runner_.StartFlashRun();
+    clock_.Advance(100);
+    if (!c.start_error) runner_.OnHiddenExit(*runner_.held_run(), c.exit);
+    clock_.Advance(10000);
+    ASSERT_EQ(sink_.shown.size(), 2u) << "flashing, then the failure, which stays";
+    EXPECT_EQ(sink_.shown[1].what, c.shown);
+    EXPECT_FALSE(runner_.held_run());
+  }
+}
+
+TEST_F(FlashRunTest, ConsoleRunsEndWithAvrdudesExitCode) {
+  runner_.ApplyConsoleMode(TData(1));
+  launcher_.console_exit = {std::nullopt, 0, ""};
+  runner_.StartFlashRun();
+  clock_.Advance(2100);
+  launcher_.console_exit = {std::nullopt, 2, ""};
+  runner_.StartFlashRun();
+  clock_.Advance(10000);
+  launcher_.console_exit = {std::string("avrdude.exe не найден"), 0, ""};
+  runner_.StartFlashRun();
+  clock_.Advance(100);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 status 3", "2100 status 0", "2100 status 2",
+                                               "2200 failure: avrdude завершился с кодом 2", "12100 status 2",
+                                               "12200 failure: avrdude.exe не найден"}));
+  EXPECT_EQ(launcher_.log[0].what, "stop hidden") << "a console run also ends a hidden one held";
+  EXPECT_EQ(launcher_.log[1].what, "console: " + line_);
+}
+
+TEST_F(FlashRunTest, ANewRunStopsThePendingDoneTimerAndEndsTheHeldRun) {
+  runner_.ApplyConsoleMode(TData(0));
+  runner_.StartFlashRun();
+  clock_.Advance(100);
+  runner_.OnHiddenExit(1, {});  // "Готово." at 100
+  clock_.Advance(1500);
+  runner_.StartFlashRun();  // at 1600, before the done timer's 2100
+  clock_.Advance(100);
+  ASSERT_EQ(runner_.held_run(), 2u);
+  runner_.StartFlashRun();  // a third while the second runs
+  clock_.Advance(100);
+  EXPECT_EQ(runner_.held_run(), 3u);
+  runner_.OnHiddenProgress(2, {FlashPhase::kWriting, 50});
+  runner_.OnHiddenExit(2, {std::nullopt, 1, "late"});  // the ended run's reports are dropped
+  clock_.Advance(5000);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 status 3", "1600 status 2", "1700 status 2"}))
+      << "no \"Нет изменений.\" while a run goes on";
+  std::vector<std::string> launches;
+  for (const auto& l : launcher_.log) launches.push_back(std::to_string(l.at) + " " + l.what.substr(0, 11));
+  EXPECT_EQ(launches, (std::vector<std::string>{"100 stop hidden", "100 hidden 1: -", "1700 stop hidden",
+                                                "1700 hidden 2: -", "1800 stop hidden", "1800 hidden 3: -"}));
+}
+
+TEST_F(FlashRunTest, TheModeIsTakenWhenTheRunStarts) {
+  runner_.ApplyConsoleMode(TData(0));
+  runner_.StartFlashRun();
+  runner_.ApplyConsoleMode(TData(1));
+  clock_.Advance(100);
+  ASSERT_EQ(launcher_.log.size(), 2u);
+  EXPECT_EQ(launcher_.log[1].what.substr(0, 6), "hidden");
+}
+
+TEST_F(FlashRunTest, APathTheAnsiCodePageCannotHoldGoesToAvrdudeInItsShortForm) {
+  hex_ = "C:\\fw\\мигалка.hex";
+  line_ = "-Uflash:w:\"" + hex_ + "\":i -v";
+  runner_.ApplyConsoleMode(TData(0));
+  runner_.StartFlashRun();
+  clock_.Advance(100);
+  EXPECT_EQ(launcher_.log.back().what, "hidden 1: -Uflash:w:\"C:\\FW\\BLINK~1.HEX\":i -v");
+
+  paths_.short_names = false;  // a volume without short names
+  runner_.StartFlashRun();
+  clock_.Advance(100);
+  EXPECT_EQ(sink_.shown.back().what, "failure: " + std::string(FlashReasons::kUnreadablePath));
+  EXPECT_EQ(launcher_.log.back().what, "stop hidden") << "nothing started";
+}
+
+}  // namespace
+}  // namespace tamrik
