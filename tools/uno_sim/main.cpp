@@ -16,6 +16,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <csignal>
 #include <cstdarg>
@@ -46,6 +47,9 @@ constexpr avr_io_addr_t kSpmcsr = 0x57;
 constexpr std::uint8_t kPageWrite = 0x05;  // PGWRT | SPMEN
 constexpr std::uint8_t kPageErase = 0x02;  // PGERS
 constexpr int kLedPin = 5;                 // PB5, Arduino pin 13
+// LED changes that make a blink: seven, so the bootloader's three flashes at start are none.
+constexpr std::size_t kBlinkChanges = 7;
+constexpr double kMinBlinkPhase = 0.02;  // seconds
 // The simulation runs in slices of this much simulated time, then waits for the wall clock.
 constexpr std::uint64_t kSliceCycles = kFrequency / 1000;
 // Behind the wall clock by more than this (a busy machine), the simulation does not try to
@@ -299,7 +303,13 @@ class Board {
   }
 
   static void OnLed(avr_irq_t*, std::uint32_t value, void* param) {
-    static_cast<Board*>(param)->led_ = value != 0;
+    auto* self = static_cast<Board*>(param);
+    const bool on = value != 0;
+    if (on == self->led_) return;
+    self->led_ = on;
+    auto& changes = self->led_changes_;
+    changes.push_back(self->avr_->cycle);
+    if (changes.size() > kBlinkChanges) changes.erase(changes.begin());
   }
 
   // With nothing in the application section the chip runs through erased flash into the
@@ -347,6 +357,7 @@ class Board {
     avr_reset(avr_);
     avr_regbit_set(avr_, avr_->reset_flags.extrf);
     parked_ = false;
+    led_changes_.clear();  // a blink before the reset is over
     session_pages_ = pages_written_;
     Say("reset (the port was opened)");
   }
@@ -408,12 +419,51 @@ class Board {
     }
   }
 
-  // LED changes are shown at most once per interval; the state it ends in is always shown.
+  // A steady blink is told once, as its on and off times; other LED changes are shown at
+  // most once per interval, always ending with the state the LED is left in.
   void ShowLed(double now) {
+    const double on = BlinkPhase(led_ ? 0 : 1), off = BlinkPhase(led_ ? 1 : 0);
+    if (on > 0 && off > 0) {
+      const auto same = [](double a, double b) { return std::abs(a - b) <= 0.05 * b; };
+      if (!blinking_ || !same(on, blink_on_) || !same(off, blink_off_)) {
+        blinking_ = true;
+        blink_on_ = on;
+        blink_off_ = off;
+        Say("LED blinking: on %.0f ms, off %.0f ms", on * 1000, off * 1000);
+      }
+      shown_led_ = led_;
+      led_shown_at_ = now;
+      return;
+    }
+    if (blinking_) {
+      blinking_ = false;
+      shown_led_ = !led_;  // the state the blink ended in is shown next
+    }
     if (led_ == shown_led_ || now - led_shown_at_ < options_.led_interval) return;
     shown_led_ = led_;
     led_shown_at_ = now;
     Say("LED %s", led_ ? "on" : "off");
+  }
+
+  // When the latest LED changes are a steady blink that still goes on: the length in seconds
+  // of its phases of the state the LED is in now (back 0) or of the other state (back 1).
+  // Otherwise 0.
+  double BlinkPhase(int back) const {
+    const auto& c = led_changes_;
+    if (c.size() < kBlinkChanges) return 0;
+    const int n = static_cast<int>(c.size());
+    // c[n-1] began the present state, so c[n-2]..c[n-1] was a phase of the other one.
+    double first = 0;
+    for (int i = n - 2 + back; i >= 1; i -= 2) {
+      const double length = double(c[i] - c[i - 1]) / kFrequency;
+      if (length < kMinBlinkPhase) return 0;
+      if (first == 0) first = length;
+      else if (std::abs(length - first) > 0.05 * first) return 0;
+    }
+    // A blink that stopped is no blink: nothing changed for longer than a whole period.
+    const double period = double(c[n - 1] - c[n - 3]) / kFrequency;
+    if (double(avr_->cycle - c[n - 1]) / kFrequency > 1.5 * period) return 0;
+    return first;
   }
 
   Options options_;
@@ -433,6 +483,10 @@ class Board {
   bool led_ = false;
   bool shown_led_ = false;
   double led_shown_at_ = 0;
+  std::vector<avr_cycle_count_t> led_changes_;  // simulated time of the latest changes
+  bool blinking_ = false;
+  double blink_on_ = 0;
+  double blink_off_ = 0;
 };
 
 }  // namespace
