@@ -20,9 +20,9 @@ find_path(TAMRIK_OPTIBOOT_SOURCE_DIR optiboot.c
 if(SIMAVR_INCLUDE_DIR AND SIMAVR_PARTS_INCLUDE_DIR AND SIMAVR_LIBRARY AND SIMAVR_PARTS_LIBRARY
    AND TAMRIK_AVR_GCC AND TAMRIK_AVR_OBJCOPY AND TAMRIK_OPTIBOOT_SOURCE_DIR)
   # Optiboot for the Uno (16 MHz, 115200 baud, three LED flashes at start), built from the
-  # source beside Debian's prebuilt image: that image, made by a newer compiler, is 532 bytes
-  # and overruns the 512-byte boot section past the end of the flash, so its jump to the
-  # program is lost. These options keep it within 512 bytes.
+  # source beside Debian's prebuilt image: that image is 532 bytes and overruns the 512-byte
+  # boot section past the end of the flash, so its start of the program, which switches the
+  # watchdog off, is lost. These options keep it within 512 bytes.
   set(TAMRIK_OPTIBOOT_HEX ${CMAKE_BINARY_DIR}/optiboot_atmega328.hex)
   add_custom_command(OUTPUT ${TAMRIK_OPTIBOOT_HEX}
     COMMAND ${TAMRIK_AVR_GCC} -mmcu=atmega328p -DF_CPU=16000000L -DLED_START_FLASHES=3

@@ -8,12 +8,15 @@
 # CASE.txt, byte for byte; CASE.rc holds the exit code. README.md explains the cases.
 #
 # Usage: tests/unit/data/avrdude/make_samples.sh [CASE...]   (default: every case)
+# TAMRIK_SAMPLES_OUT=DIR writes the records to DIR instead (to compare with these).
 set -euo pipefail
-here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../../../scripts/setup.sh"
+source "$(cd "$(dirname "$0")" && pwd)/../../../../scripts/setup.sh"
+here=${TAMRIK_SAMPLES_OUT:-$TAMRIK_ROOT/tests/unit/data/avrdude}
+mkdir -p "$here"
+here=$(cd "$here" && pwd)
 cd "$TAMRIK_ROOT"
 
-tamrik_ensure_packages
+tamrik_ensure_packages python3
 avrdude_dir=$(tamrik_ensure_avrdude)
 tamrik_ensure_board
 tamrik_ensure_display
