@@ -4,7 +4,8 @@
 
 TAMRIK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TAMRIK_PACKAGES=(cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth fonts-wine xdotool x11-utils imagemagick socat)
+  wine wine64 xvfb xauth fonts-wine xdotool x11-utils imagemagick socat
+  python3-xlib)
 
 tamrik_log() { printf '== %s\n' "$*" >&2; }
 
