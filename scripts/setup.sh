@@ -59,6 +59,9 @@ tamrik_ensure_wine() {
   export WINEPREFIX="${TAMRIK_WINEPREFIX:-$TAMRIK_ROOT/build/wineprefix}"
   export WINEDEBUG="${WINEDEBUG:--all}"
   export WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine names Linux files in the locale's character set: without UTF-8 a file with a Cyrillic
+  # name has no Linux name at all (wine_get_unix_file_name fails).
+  [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
   if [ ! -f "$WINEPREFIX/.tamrik-ready" ]; then
     tamrik_log "preparing Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"

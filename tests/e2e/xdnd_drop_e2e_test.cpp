@@ -88,16 +88,18 @@ TEST(HexInput, FilesDraggedFromAnotherXClientArriveAsADropInTheirOrder) {
   ::GetWindowRect(main, &rc);  // screen coordinates are the X root window's
   const POINT centre{(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
 
-  ASSERT_TRUE(StartDrag(centre, {names.Unix(first), names.Unix(second)}, report));
+  const std::string second_unix = names.Unix(second);
+  ASSERT_FALSE(second_unix.empty()) << "Wine gives a Cyrillic name no Linux name unless the locale is UTF-8";
+  ASSERT_TRUE(StartDrag(centre, {names.Unix(first), second_unix}, report));
   const std::wstring report_file = folder.path() + L"\\drag.report";
   ASSERT_TRUE(WaitUntil([&] { return !FileBytes(report_file).empty(); }, 60000)) << "the drag client gave no report";
   ASSERT_EQ(FileBytes(report_file), "ok\n") << "the drag client's outcome";
 
   // The path as Wine names the Linux file it was given; the second item is handled last.
-  const std::wstring expected = names.Dos(names.Unix(second));
+  const std::wstring expected = names.Dos(second_unix);
   ASSERT_FALSE(expected.empty());
   ASSERT_TRUE(WaitUntil([&] { return TextOf(::GetDlgItem(main, kHexEditId)) == expected; }))
-      << Utf8(TextOf(::GetDlgItem(main, kHexEditId)));
+      << "the box shows \"" << Utf8(TextOf(::GetDlgItem(main, kHexEditId))) << "\"";
   EXPECT_EQ(folder.Read(L"Init", L"HEX"), expected);
   EXPECT_EQ(HeightOf(main), 212) << "the panel opened";
   ::PostMessageW(main, WM_CLOSE, 0, 0);
