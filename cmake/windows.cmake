@@ -75,6 +75,8 @@ if(BUILD_TESTING)
     target_include_directories(e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
     target_link_libraries(e2e_tests PRIVATE gtest gtest_main user32 gdi32 psapi)
     target_link_options(e2e_tests PRIVATE ${TAMRIK_STATIC_LINK})
+    # Where the Linux helpers the tests start under Wine lie (the X drag client).
+    target_compile_definitions(e2e_tests PRIVATE TAMRIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
     add_dependencies(e2e_tests tamrik_uploader ${TAMRIK_DOUBLE_TARGETS})
     gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES TIMEOUT 180)

@@ -5,6 +5,7 @@
 TAMRIK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 TAMRIK_PACKAGES=(cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
   wine wine64 xvfb xauth fonts-wine xdotool x11-utils imagemagick socat
+  python3-xlib
   simavr libsimavr-dev libsimavrparts1 arduino-core-avr gcc-avr avr-libc binutils-avr)
 
 tamrik_log() { printf '== %s\n' "$*" >&2; }
@@ -61,6 +62,9 @@ tamrik_ensure_wine() {
   export WINEPREFIX="${TAMRIK_WINEPREFIX:-$TAMRIK_ROOT/build/wineprefix}"
   export WINEDEBUG="${WINEDEBUG:--all}"
   export WINEDLLOVERRIDES="mscoree,mshtml="
+  # Wine names Linux files in the locale's character set: without UTF-8 a file with a Cyrillic
+  # name has no Linux name at all (wine_get_unix_file_name fails).
+  [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
   if [ ! -f "$WINEPREFIX/.tamrik-ready" ]; then
     tamrik_log "preparing Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
