@@ -1,0 +1,102 @@
+# The tool with the real avrdude against the simulated Uno: shared by the real-parts tests and
+# the benchmark of a real flash; sourced after scripts/setup.sh, not run.
+#
+#   real_setup                  builds and starts what is needed (avrdude, the board, the display)
+#   real_tool DIR PORT HEX AUTO starts the tool from DIR (made here) with those settings; its
+#                               status changes go to DIR/status.log, one stamped line each
+#   real_wait DIR TEXT SECONDS  waits for a status line that holds TEXT (0 when seen)
+#   real_click                  clicks the status picture (a flash by hand)
+#   real_close DIR              closes the tool
+#   real_board_start N ARGS...  the simulated Uno on COMN, its lines in $REAL_WORK/comN.log
+
+real_setup() {
+  tamrik_ensure_packages "${TAMRIK_BOARD_PACKAGES[@]}"
+  REAL_AVRDUDE=$(tamrik_ensure_avrdude)
+  tamrik_build_windows --target tamrik_uploader status_watch >/dev/null
+  tamrik_ensure_board
+  tamrik_ensure_display
+  tamrik_ensure_wine
+  # The status is read from "the" tool's window: none other may run in this prefix.
+  wine taskkill /f /im tamrik_uploader.exe >/dev/null 2>&1 || true
+  REAL_WORK=$(mktemp -d "$TAMRIK_ROOT/build/real.XXXXXX")
+  REAL_PORTS=()
+  REAL_PIDS=()
+  trap real_cleanup EXIT
+}
+
+real_cleanup() {
+  local p n
+  for p in "${REAL_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
+  for n in "${REAL_PORTS[@]}"; do tamrik_board_stop "$n"; rm -f "$WINEPREFIX/dosdevices/com$n"; done
+  wine taskkill /f /im tamrik_uploader.exe >/dev/null 2>&1 || true
+  rm -rf "$REAL_WORK"
+  tamrik_cleanup
+}
+
+real_board_start() {
+  local n=$1; shift
+  REAL_PORTS+=("$n")
+  TAMRIK_BOARD_LOG="$REAL_WORK/com$n.log" tamrik_board_start "$n" "$@"
+}
+
+real_tool() {
+  local dir=$1 port=$2 hex=$3 auto=$4
+  mkdir -p "$dir"
+  cp build/windows/tamrik_uploader.exe "$REAL_AVRDUDE/avrdude.exe" "$REAL_AVRDUDE/avrdude.conf" "$dir/"
+  printf '[Init]\r\nHEX=%s\r\nPort=%s\r\nArduino=Uno\r\nAuto=%s\r\n' "$(winepath -w "$hex")" "$port" "$auto" \
+    >"$dir/tamrik_uploader.ini"
+  (cd "$dir" && exec wine tamrik_uploader.exe >/dev/null 2>&1 </dev/null) &
+  REAL_TOOL_PID=$!
+  REAL_PIDS+=($!)
+  local i
+  for i in $(seq 1 300); do
+    xdotool search --onlyvisible --name '^Tamrik Uploader$' >/dev/null 2>&1 && break
+    sleep 0.1
+  done
+  wine build/windows/status_watch.exe --wait </dev/null >"$dir/status.log" 2>/dev/null &
+  REAL_WATCH_PID=$!
+  REAL_PIDS+=($!)
+  real_wait "$dir" "Нет изменений." 30
+}
+
+real_wait() {
+  local dir=$1 text=$2 seconds=$3 i
+  for i in $(seq 1 $((seconds * 10))); do
+    grep -qF -- "$text" "$dir/status.log" 2>/dev/null && return 0
+    sleep 0.1
+  done
+  echo "no status \"$text\" within $seconds s; the tool said:" >&2
+  sed 's/^/    /' "$dir/status.log" >&2
+  return 1
+}
+
+real_click() {
+  local wid X Y WIDTH HEIGHT SCREEN
+  wid=$(xdotool search --onlyvisible --name '^Tamrik Uploader$' | head -n1)
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  xdotool mousemove $((X + 20)) $((Y + 20)) click 1
+}
+
+real_close() {
+  wine taskkill /im tamrik_uploader.exe >/dev/null 2>&1 || true  # a close request, as Alt+F4
+  local i
+  for i in $(seq 1 100); do
+    kill -0 "$REAL_TOOL_PID" 2>/dev/null || break
+    sleep 0.1
+  done
+  kill "$REAL_TOOL_PID" "$REAL_WATCH_PID" 2>/dev/null || true
+  wait "$REAL_TOOL_PID" "$REAL_WATCH_PID" 2>/dev/null || true
+  # Not a window of it left, so the next tool's status is not read from this one.
+  for i in $(seq 1 100); do
+    xdotool search --name '^Tamrik Uploader$' >/dev/null 2>&1 || break
+    sleep 0.1
+  done
+}
+
+# The flash the board holds, from its dump, equals the HEX file's bytes.
+real_flash_equals() {
+  local dump=$1 hex=$2 bin
+  bin="$REAL_WORK/$(basename "$hex").bin"
+  avr-objcopy -I ihex -O binary "$hex" "$bin"
+  cmp -n "$(stat -c %s "$bin")" "$bin" "$dump"
+}
