@@ -47,18 +47,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   // Only blanks and quotes are dropped between tokens: no other character is lost or doubled.
   FUZZ_CHECK(Without(line, IsBlankOrQuote) == Without(joined, IsBlankOrQuote));
-  // Tokens written back with single blanks split into the same tokens.
+  // Tokens written back with single blanks split into the same tokens, and so they do with an
+  // empty pair of quotes where each begins.
   FUZZ_CHECK(SplitCommandLine(joined) == tokens);
+  std::string paired;
+  for (const std::string& t : tokens) paired += " \"\"" + t;
+  FUZZ_CHECK(SplitCommandLine(paired) == tokens);
   FUZZ_CHECK(FirstArgument(line).empty() == (tokens.size() < 2));
   FUZZ_CHECK(IsInfoSwitch(line) == (FirstArgument(line) == "/ih"));
 
   // The switch after any program path, quoted or not, whatever follows it after a blank.
+  // A short path and rest are enough here, and keep the many splits below fast.
   const std::vector<std::string> parts = tamrik::fuzz::Lines(line, 2);
-  std::string path = Without(parts[0], IsQuote);
+  std::string path = Without(parts[0].substr(0, 64), IsQuote);
   if (path.empty()) path = "t.exe";
   std::string bare_path = Without(path, IsBlankOrQuote);
   if (bare_path.empty()) bare_path = "t.exe";
-  const std::string rest = parts.size() > 1 ? parts[1] : std::string();
+  const std::string rest = parts.size() > 1 ? parts[1].substr(0, 64) : std::string();
   const std::string quoted_path = "\"" + path + "\"";
   for (const std::string& program : {quoted_path, bare_path}) {
     for (const char* written : {"/ih", "\"/ih\""}) {
@@ -66,6 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(IsInfoSwitch(head));
       FUZZ_CHECK(IsInfoSwitch(head + " " + rest));
       FUZZ_CHECK(IsInfoSwitch(head + "\t" + rest));
+      FUZZ_CHECK(IsInfoSwitch(program + " \"\"" + written + " " + rest));
       // Anything other than a blank right after the switch makes it another argument.
       if (!rest.empty() && !IsBlank(rest[0])) FUZZ_CHECK(!IsInfoSwitch(head + rest));
     }
