@@ -50,13 +50,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!Has(line_template, "%") && !Has(line_template, kMarks)) FUZZ_CHECK(line == line_template);
   bool marks = Has(line_template, kMarks);
   for (const std::string& a : arguments) marks = marks || Has(a, kMarks);
-  if (!marks) {
-    FUZZ_CHECK(!Has(line, kMarks));
-    if (!Has(arguments[0], "%") && !Has(arguments[1], "%")) FUZZ_CHECK(line == OnePass(line_template, arguments));
-  }
-  // The built-in template with these arguments.
-  const std::string built_in = tamrik::ComposeLine(tamrik::CommandFormatter::kBuiltInTemplate, arguments);
-  if (!marks && !Has(arguments[0], "%") && !Has(arguments[1], "%"))
-    FUZZ_CHECK(built_in == OnePass(tamrik::CommandFormatter::kBuiltInTemplate, arguments));
+  if (marks) return 0;
+  FUZZ_CHECK(!Has(line, kMarks));
+  if (Has(arguments[0], "%") || Has(arguments[1], "%")) return 0;
+  FUZZ_CHECK(line == OnePass(line_template, arguments));
+  constexpr std::string_view kBuiltIn = tamrik::CommandFormatter::kBuiltInTemplate;
+  FUZZ_CHECK(tamrik::ComposeLine(kBuiltIn, arguments) == OnePass(kBuiltIn, arguments));
   return 0;
 }
