@@ -64,17 +64,21 @@ if(BUILD_TESTING)
   endif()
 endif()
 
-# A libFuzzer target for the GIF decoder, built only with clang (-DTAMRIK_FUZZ=ON).
+# libFuzzer targets, one per tests/fuzz/*_fuzz.cpp, built only with clang (-DTAMRIK_FUZZ=ON,
+# the fuzz preset); scripts/fuzz runs them.
 option(TAMRIK_FUZZ "Build fuzz targets (clang only)" OFF)
 if(TAMRIK_FUZZ)
-  # The logic is instrumented too, so the fuzzer sees its coverage and ASan checks it.
-  target_compile_options(tamrik_logic PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+  # The logic is instrumented too, so the fuzzer sees its coverage and ASan checks it. Every
+  # undefined behaviour aborts, so that the fuzzer keeps the input.
+  target_compile_options(tamrik_logic PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                         -fno-sanitize-recover=all)
   file(GLOB TAMRIK_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
   foreach(src ${TAMRIK_FUZZ_SOURCES})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_link_libraries(${name} PRIVATE tamrik_logic)
-    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize-recover=all)
     target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
   endforeach()
 endif()

@@ -32,8 +32,10 @@ std::int32_t RealToInteger(double r) {
   return WrapToInt32(static_cast<std::uint32_t>(m));
 }
 
-// Digits are collected in a canonical "whole.fraction" form and converted once, so the
-// result is the correctly rounded value of what was read.
+// Digits and exponent are collected in a canonical "whole.fraction e exponent" form and
+// converted once, so the result is the correctly rounded value of what was read. Scaling by a
+// power of ten afterwards would round twice, overflow or underflow early, and make 0e400 not
+// a number (0 times infinity).
 double TextToReal(const std::string& t) {
   std::size_t i = 0;
   bool negative = false;
@@ -57,10 +59,10 @@ double TextToReal(const std::string& t) {
       break;
     }
   }
-  const std::string canonical = (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction);
+  const std::string canonical = (whole.empty() ? "0" : whole) + "." + (fraction.empty() ? "0" : fraction) + "e" +
+                                std::to_string(exponent);
   // The program never changes the C locale, so "." is the decimal point here.
-  double value = std::strtod(canonical.c_str(), nullptr);
-  if (exponent != 0) value *= std::pow(10.0, exponent);
+  const double value = std::strtod(canonical.c_str(), nullptr);
   return negative ? -value : value;
 }
 

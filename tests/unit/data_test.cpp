@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <climits>
 #include <cmath>
 
@@ -64,6 +65,24 @@ TEST(ValueConversion, ToRealReadsTextLeniently) {
   for (const Case& c : cases) EXPECT_DOUBLE_EQ(ToReal(TData(c.text)), c.value) << '"' << c.text << '"';
   EXPECT_EQ(ToReal(TData(7)), 7.0);
   EXPECT_EQ(ToReal(TData()), 0.0);
+}
+
+// Found by fuzzing: the digits read were scaled by a power of ten, which rounded twice and
+// overflowed or underflowed before the true value did.
+TEST(ValueConversion, ToRealIsTheCorrectlyRoundedValueOfTheTextRead) {
+  struct Case {
+    const char* text;
+    double value;
+  } cases[] = {
+      {"1.5e-1", 0.15},     {"3e-5", 3e-5},         {"0.001e310", 1e307},  {"123e-325", 123e-325},
+      {"0e400", 0.0},       {"e3083", 0.0},         {"-0.e512abc", -0.0},  {"1e400", HUGE_VAL},
+      {"2e4294967297", 20},  // the exponent is read as ToInteger reads it, modulo 2^32
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ToReal(TData(c.text)), c.value) << '"' << c.text << "\" read as " << ToText(TData(ToReal(TData(c.text))));
+  // A real's text reads back exactly, the smallest and largest included.
+  for (double r : {0.1, 1e-5, -2.2250738585072014e-308, 4.9406564584124654e-324, 3.4996e-317, DBL_MAX})
+    EXPECT_EQ(ToReal(TData(ToText(TData(r)))), r) << ToText(TData(r));
 }
 
 TEST(ValueConversion, OnlyTheIntegerZeroIsFalse) {
