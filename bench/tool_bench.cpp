@@ -13,7 +13,8 @@
 //   - CPU of the tool and of the Wine server while a hidden run waits on a silent avrdude,
 //     beside a reader that peeks the pipes and pauses 1 ms (what a run once cost);
 //   - threads and handles after 1,000 path restarts and 100 runs, beside the counts before.
-// Usage: tool_bench.exe WINESERVER_UNIX_PID [ROUNDS]
+// Usage: tool_bench.exe WINESERVER_UNIX_PID [ROUNDS [ROW...]], rows: start idle rewrite exit
+// silent counts (all when none is named).
 #include <windows.h>
 #include <psapi.h>
 
@@ -39,7 +40,10 @@ constexpr int kStatusImageId = 100;
 constexpr int kHexEditId = 109;
 constexpr wchar_t kBareClass[] = L"BenchBareWindow";
 constexpr wchar_t kLeastClass[] = L"BenchLeastWindow";
-const std::wstring kDone = L"\u0413\u043e\u0442\u043e\u0432\u043e.";  // "Готово."
+const std::wstring kChanged =  // "Прошивка изменилась!"
+    L"\u041f\u0440\u043e\u0448\u0438\u0432\u043a\u0430 \u0438\u0437\u043c\u0435\u043d\u0438\u043b\u0430\u0441\u044c!";
+const std::wstring kFlashing = L"\u041f\u0440\u043e\u0448\u0438\u0432\u0430\u044e ...";  // "Прошиваю ..."
+const std::wstring kDone = L"\u0413\u043e\u0442\u043e\u0432\u043e.";                     // "Готово."
 constexpr DWORD kSettleMs = 1000;
 constexpr DWORD kTimeoutMs = 20000;
 constexpr DWORD kSilentRunMs = 10000;
@@ -54,10 +58,17 @@ std::wstring FolderOfThisExe() {
   return p.substr(0, p.find_last_of(L'\\'));
 }
 
-// The system clock in ms with its fractions: the stand-in avrdude logs its start on it.
+// The system clock in ms with its fractions, the clock of processes' creation and exit
+// times (its precise reading, where the system has one).
 double SystemMs() {
+  using Precise = void(WINAPI*)(FILETIME*);
+  static const auto precise = reinterpret_cast<Precise>(reinterpret_cast<void*>(
+      ::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "GetSystemTimePreciseAsFileTime")));
   FILETIME ft;
-  ::GetSystemTimeAsFileTime(&ft);
+  if (precise != nullptr)
+    precise(&ft);
+  else
+    ::GetSystemTimeAsFileTime(&ft);
   return static_cast<double>((static_cast<unsigned long long>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 10000.0;
 }
 
@@ -398,28 +409,61 @@ void IdleRows(Session& session) {
   if (least.window != nullptr) least.program->Close(least.window);
 }
 
+// How long CreateProcessW takes until the system has created the process (started hidden in
+// a console of its own, held suspended and ended unrun).
+double CreateProcessMs(const std::wstring& exe) {
+  std::wstring command = L"\"" + exe + L"\"";
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESHOWWINDOW;
+  si.wShowWindow = SW_HIDE;
+  PROCESS_INFORMATION info{};
+  const double call = SystemMs();
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE | CREATE_SUSPENDED, nullptr,
+                        nullptr, &si, &info))
+    return 0;
+  const double created = MomentsOf(info.hProcess).created_ms;
+  ::TerminateProcess(info.hProcess, 0);
+  ::WaitForSingleObject(info.hProcess, 5000);
+  ::CloseHandle(info.hProcess);
+  ::CloseHandle(info.hThread);
+  return created - call;
+}
+
 // A rewrite of the HEX file to the moment the system creates avrdude's process, in auto
-// mode. The stand-in waits a little before it exits, so its times can still be read.
+// mode, with the two moments between: the rewrite seen (status 1) and the run started when
+// the delay ends (status 2). The stand-in waits a little before it exits, so its times can
+// still be read.
 void RewriteRow(Session& session, int rounds) {
   session.tool.AddAvrdude("wait 300\nexit 0\n");
-  Samples to_start;
+  Samples seen_at, started_at, created_at, create_process;
   for (int round = 0; round < rounds; ++round) {
     const int seen = LogLines(session.tool.path());
     const double written = SystemMs();
     Rewrite(session.hex);
+    if (!session.WaitForStatus(kChanged)) break;
+    seen_at.Add(SystemMs() - written);
+    if (!session.WaitForStatus(kFlashing)) break;
+    started_at.Add(SystemMs() - written);
     const auto start = WaitForStart(session.tool.path(), seen, 5);
     if (!start) break;
     HANDLE avrdude = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, start->pid);
     if (avrdude != nullptr) {
-      to_start.Add(MomentsOf(avrdude).created_ms - written);
+      created_at.Add(MomentsOf(avrdude).created_ms - written);
       ::CloseHandle(avrdude);
     }
     session.WaitForStatus(kDone);
     ::Sleep(200);
+    create_process.Add(CreateProcessMs(session.tool.path() + L"\\avrdude.exe"));
   }
-  PrintRow("HEX rewrite to avrdude's process created, auto mode (ms; " + std::to_string(to_start.size()) + " rewrites)",
-           to_start.Summary(), "2,100 set by the design (2,000 delay + 100 start timer)",
-           (to_start.Median() >= 2100 ? "+" : "") + Number(to_start.Median() - 2100) + " ms", "within 30 ms of 2,100");
+  PrintRow("HEX rewrite to avrdude's process created, auto mode (ms; " + std::to_string(created_at.size()) +
+               " rewrites)",
+           created_at.Summary(),
+           "2,100 set by the design (2,000 delay + 100 start timer); CreateProcessW alone, from the call to the "
+           "process created: " + create_process.Summary(),
+           (created_at.Median() >= 2100 ? "+" : "") + Number(created_at.Median() - 2100) + " ms; the rewrite seen at " +
+               Number(seen_at.Median()) + ", the run started at " + Number(started_at.Median()),
+           "within 30 ms of 2,100");
 }
 
 // avrdude's exit (its process's exit time) to "Готово." as the status picture's text.
@@ -529,22 +573,29 @@ int main(int argc, char** argv) {
   using namespace tamrik::bench;
   const DWORD server_pid = argc > 1 ? static_cast<DWORD>(std::strtoul(argv[1], nullptr, 10)) : 0;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+  // The rows to measure: all, or those named after the rounds.
+  const auto wanted = [&](const char* row) {
+    if (argc <= 3) return true;
+    for (int i = 3; i < argc; ++i)
+      if (std::strcmp(argv[i], row) == 0) return true;
+    return false;
+  };
   const LinuxProcess server(server_pid);
   if (!server.known()) std::fprintf(stderr, "(the Wine server's processor time is unknown: no process id given)\n");
 
   Session session(server);
-  StartRow(session, rounds);
+  if (wanted("start")) StartRow(session, rounds);
   if (!session.Start()) {
     std::fprintf(stderr, "the tool's window did not show\n");
     return 1;
   }
   ::Sleep(kSettleMs);
   const std::string at_start = Counts(session.pid());
-  IdleRows(session);
-  RewriteRow(session, std::max(3, rounds / 2));
-  ExitRow(session, rounds);
-  SilentRunRow(session);
-  CountsRow(session, at_start);
+  if (wanted("idle")) IdleRows(session);
+  if (wanted("rewrite")) RewriteRow(session, std::max(3, rounds / 2));
+  if (wanted("exit")) ExitRow(session, rounds);
+  if (wanted("silent")) SilentRunRow(session);
+  if (wanted("counts")) CountsRow(session, at_start);
   session.program().Close(session.main());
   return 0;
 }
