@@ -466,25 +466,35 @@ void RewriteRow(Session& session, int rounds) {
            "within 30 ms of 2,100");
 }
 
-// avrdude's exit (its process's exit time) to "Готово." as the status picture's text.
+// avrdude's exit (its process's exit time) to "Готово." as the status picture's text. The
+// stand-in lives a second, so that its process is surely still there to be opened.
 void ExitRow(Session& session, int rounds) {
-  session.tool.AddAvrdude("wait 300\nexit 0\n");
+  session.tool.AddAvrdude("wait 1000\nexit 0\n");
   Samples to_status;
+  int missed = 0;
   for (int round = 0; round < rounds; ++round) {
     const int seen = LogLines(session.tool.path());
     testing::ClickStatus(session.main());
     const auto start = WaitForStart(session.tool.path(), seen);
-    if (!start) break;
-    HANDLE avrdude = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, start->pid);
-    if (avrdude == nullptr) continue;  // already gone: its exit time cannot be read
+    HANDLE avrdude = start ? ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, start->pid) : nullptr;
+    if (avrdude == nullptr) {
+      ++missed;
+      session.WaitForStatus(kDone);
+      continue;
+    }
     ::WaitForSingleObject(avrdude, kTimeoutMs);
     const bool done = session.WaitForStatus(kDone);
     const double shown = SystemMs();
-    if (done) to_status.Add(shown - MomentsOf(avrdude).exited_ms);
+    if (done)
+      to_status.Add(shown - MomentsOf(avrdude).exited_ms);
+    else
+      ++missed;
     ::CloseHandle(avrdude);
   }
   PrintRow("avrdude's exit to the final status shown (ms; " + std::to_string(to_status.size()) + " runs)",
-           to_status.Summary(1), "-", "status text polled every 1 ms", "under 50 ms");
+           to_status.Summary(1), "-",
+           "status text polled every 1 ms" + (missed > 0 ? "; " + std::to_string(missed) + " runs missed" : std::string()),
+           "under 50 ms");
 }
 
 // A hidden run waiting on a silent avrdude, beside the reader a run once had, each over the
@@ -539,10 +549,16 @@ void CountsRow(Session& session, const std::string& at_start) {
     const std::wstring& path = i % 2 == 0 ? other : session.hex;
     ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   };
+  // A run; true when avrdude started and the run ended with "Готово.". A run that did not
+  // is told on the error stream with what the status said.
   const auto run = [&] {
     const int seen = LogLines(session.tool.path());
     testing::ClickStatus(session.main());
-    return WaitForStart(session.tool.path(), seen) && session.WaitForStatus(kDone);
+    const bool started = WaitForStart(session.tool.path(), seen).has_value();
+    if (started && session.WaitForStatus(kDone)) return true;
+    std::fprintf(stderr, "a run went wrong (%s): the status says \"%s\"\n",
+                 started ? "no final status" : "avrdude did not start", testing::Utf8(session.status()).c_str());
+    return false;
   };
   restart(0);
   restart(1);
@@ -553,16 +569,15 @@ void CountsRow(Session& session, const std::string& at_start) {
   const double restarts_start = NowMs();
   for (int i = 0; i < kPathRestarts; ++i) restart(i);
   const double restarts_ms = NowMs() - restarts_start;
-  int runs = 0;
+  int failed = 0;
   const double runs_start = NowMs();
-  while (runs < kRuns && run()) ++runs;
+  for (int i = 0; i < kRuns; ++i) failed += run() ? 0 : 1;
   const double runs_ms = NowMs() - runs_start;
   ::Sleep(kSettleMs);
   PrintRow("Threads and handles after " + std::to_string(kPathRestarts) + " path restarts and " +
-               std::to_string(runs) + " runs",
+               std::to_string(kRuns) + " runs" + (failed > 0 ? " (" + std::to_string(failed) + " went wrong)" : ""),
            Counts(session.pid()), "after the start " + at_start + "; after the first restart and run " + warmed,
-           "a restart " + Number(restarts_ms / kPathRestarts, 1) + " ms, a run " + Number(runs_ms / std::max(runs, 1)) +
-               " ms",
+           "a restart " + Number(restarts_ms / kPathRestarts, 1) + " ms, a run " + Number(runs_ms / kRuns) + " ms",
            "back where they started");
 }
 
