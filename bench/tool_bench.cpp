@@ -107,6 +107,13 @@ class LinuxProcess {
     return ns / 1e6;
   }
 
+  // Its main thread's alone (the Windows program's first thread, which runs its windows).
+  double MainThreadCpuMs() const {
+    if (id_.empty()) return -1;
+    const std::string line = testing::FileBytes(Proc() + L"\\" + id_ + L"\\task\\" + id_ + L"\\schedstat");
+    return line.empty() ? -1 : std::strtod(line.c_str(), nullptr) / 1e6;
+  }
+
   // The Linux process of a Windows program of this prefix started as `exe` (its command
   // line's first word), or 0.
   static DWORD RunningWindowsProgram(const std::wstring& exe) {
@@ -198,10 +205,8 @@ class Program {
 
   // Its processor time (ms) as Linux counts it. Wine's GetProcessTimes leaves another
   // process's times at zero, so the Linux process that runs this program is looked up.
-  double CpuMs() const {
-    if (unix_pid_ == 0) unix_pid_ = LinuxProcess::RunningWindowsProgram(exe_);
-    return LinuxProcess(unix_pid_).CpuMs();
-  }
+  double CpuMs() const { return Linux().CpuMs(); }
+  double MainThreadCpuMs() const { return Linux().MainThreadCpuMs(); }
   double WorkingSetKb() const {
     PROCESS_MEMORY_COUNTERS counters{};
     counters.cb = sizeof counters;
@@ -210,6 +215,11 @@ class Program {
   }
 
  private:
+  LinuxProcess Linux() const {
+    if (unix_pid_ == 0) unix_pid_ = LinuxProcess::RunningWindowsProgram(exe_);
+    return LinuxProcess(unix_pid_);
+  }
+
   std::wstring exe_;
   mutable DWORD unix_pid_ = 0;
   PROCESS_INFORMATION info_{};
@@ -505,8 +515,10 @@ void SilentRunRow(Session& session) {
   testing::ClickStatus(session.main());
   const auto start = WaitForStart(session.tool.path(), seen);
   ::Sleep(300);
-  const std::vector<double> tool =
-      CpuOver({[&] { return session.program().CpuMs(); }, [&] { return session.server.CpuMs(); }}, kSilentRunMs);
+  const std::vector<double> tool = CpuOver({[&] { return session.program().CpuMs(); },
+                                            [&] { return session.server.CpuMs(); },
+                                            [&] { return session.program().MainThreadCpuMs(); }},
+                                           kSilentRunMs);
   if (start) {
     HANDLE avrdude = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, start->pid);
     if (avrdude != nullptr) {
@@ -526,7 +538,8 @@ void SilentRunRow(Session& session) {
     reader = CpuOver({[&] { return peek.CpuMs(); }, [&] { return session.server.CpuMs(); }}, kSilentRunMs);
   }  // ended, and its avrdude with it
   PrintRow("CPU while a hidden run waits 10 s on a silent avrdude (ms)",
-           "tool " + Cpu(tool[0]) + "; Wine server " + Cpu(tool[1]),
+           "tool " + Cpu(tool[0]) + " (its window thread, which plays the flashing animation, " + Cpu(tool[2]) +
+               "); Wine server " + Cpu(tool[1]),
            "1 ms peek-and-pause reader " + Cpu(reader[0]) + "; Wine server " + Cpu(reader[1]),
            Ratio(tool[0], reader[0]) + " the reader's; with the server's " +
                Ratio(tool[0] + tool[1], reader[0] + reader[1]),
