@@ -86,8 +86,6 @@ bool PollUntil(const std::function<bool()>& condition, DWORD timeout_ms = kTimeo
 class LinuxProcess {
  public:
   explicit LinuxProcess(DWORD unix_pid) : id_(unix_pid == 0 ? L"" : std::to_wstring(unix_pid)) {}
-  // This very process.
-  static LinuxProcess Self() { return LinuxProcess(L"self"); }
   bool known() const { return !id_.empty(); }
 
   // Negative when the process is unknown.
@@ -158,7 +156,6 @@ class LinuxProcess {
     return n > 0 && n < sizeof value ? std::string(value, n) : std::string();
   }
 
-  explicit LinuxProcess(std::wstring id) : id_(std::move(id)) {}
   std::wstring id_;  // the folder's name under /proc; empty when unknown
 };
 
@@ -183,7 +180,6 @@ class Program {
   Program(const Program&) = delete;
   Program& operator=(const Program&) = delete;
 
-  HANDLE handle() const { return info_.hProcess; }
   DWORD pid() const { return info_.dwProcessId; }
   bool started() const { return info_.hProcess != nullptr; }
 

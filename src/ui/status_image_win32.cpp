@@ -1,6 +1,5 @@
 #include "ui/status_image_win32.h"
 
-
 #include "win32/gdi_win32.h"
 #include "win32/text_win32.h"
 

@@ -1,6 +1,7 @@
 // A worker thread of the system's own (CreateThread), joined when released: waited for, then
 // its handle closed. It stands where std::thread would: the tool needs nothing more of a
-// thread, and std::thread brings the POSIX thread layer of the C++ runtime into the program.
+// thread, and std::thread, built on the C++ runtime's POSIX thread layer here, adds about
+// 12 KB to the executable and leaves handles of that layer behind.
 #pragma once
 
 #include <windows.h>
