@@ -1,6 +1,7 @@
-// Times the port scan on this machine: with no ports of its own beyond the machine's, and
-// with three pseudo-terminal ports, beside 256 bare opens of device names that do not exist.
-// Prints figures only.
+// The port scan's rows of the performance table: the scan with no ports beyond the machine's
+// own, and with three pseudo-terminal ports, beside 256 bare opens of device names that do
+// not exist (what most of a scan's opens are), timed in turns in the same run.
+// Usage: port_scan_bench.exe [RUNS]
 #include <windows.h>
 
 #include <algorithm>
@@ -10,35 +11,20 @@
 #include <string>
 #include <vector>
 
+#include "bench_table.h"
 #include "ui/port_scanner_win32.h"
 #include "win32/serial_lab.h"
 
 namespace {
 
-double NowMs() {
-  static const LONGLONG frequency = [] {
-    LARGE_INTEGER f;
-    ::QueryPerformanceFrequency(&f);
-    return f.QuadPart;
-  }();
-  LARGE_INTEGER t;
-  ::QueryPerformanceCounter(&t);
-  return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(frequency);
-}
+using tamrik::bench::NowMs;
+using tamrik::bench::Samples;
 
-struct Figures {
-  std::vector<double> ms;
-  void Time(const std::function<void()>& work) {
-    const double start = NowMs();
-    work();
-    ms.push_back(NowMs() - start);
-  }
-  void Print(const char* what) {
-    std::sort(ms.begin(), ms.end());
-    std::printf("%-44s median %7.2f ms  min %7.2f  max %7.2f  (%zu runs)\n", what, ms[ms.size() / 2], ms.front(),
-                ms.back(), ms.size());
-  }
-};
+void Time(Samples& samples, const std::function<void()>& work) {
+  const double start = NowMs();
+  work();
+  samples.Add(NowMs() - start);
+}
 
 }  // namespace
 
@@ -49,9 +35,8 @@ int main(int argc, char** argv) {
     std::printf("runs under Wine only (the ports are pseudo-terminals linked into the prefix)\n");
     return 1;
   }
-  std::printf("ports of the machine itself:");
-  for (int n : lab.WithOwnPorts({})) std::printf(" COM%d", n);
-  std::printf("\n");
+  std::string own;
+  for (int n : lab.WithOwnPorts({})) own += (own.empty() ? "COM" : ", COM") + std::to_string(n);
 
   // Names no port has: every open fails, as most of a scan's opens do.
   std::vector<std::wstring> missing;
@@ -64,19 +49,14 @@ int main(int argc, char** argv) {
     }
   };
   tamrik::win32::DevicePortScanner scanner;
-  int found = 0;
-  const auto scan = [&] {
-    found = 0;
-    scanner.Scan([&](std::string_view) { ++found; });
-  };
+  const auto scan = [&] { scanner.Scan([](std::string_view) {}); };
 
-  Figures bare, scan_none, scan_three;
+  Samples bare, scan_none, scan_three;
   scan();  // warm up
   for (int i = 0; i < runs; ++i) {
-    bare.Time(bare_opens);
-    scan_none.Time(scan);
+    Time(bare, bare_opens);
+    Time(scan_none, scan);
   }
-  const int found_none = found;
   for (int n : {3, 10, 200}) {
     if (!lab.AddPort(n)) {
       std::printf("COM%d could not be made\n", n);
@@ -85,14 +65,16 @@ int main(int argc, char** argv) {
   }
   scan();
   for (int i = 0; i < runs; ++i) {
-    bare.Time(bare_opens);
-    scan_three.Time(scan);
+    Time(bare, bare_opens);
+    Time(scan_three, scan);
   }
-  bare.Print("256 bare failed CreateFileW opens");
-  char label[64];
-  std::snprintf(label, sizeof label, "scan, no lab ports (%d found)", found_none);
-  scan_none.Print(label);
-  std::snprintf(label, sizeof label, "scan, COM3, COM10, COM200 (%d found)", found);
-  scan_three.Print(label);
+  using tamrik::bench::PrintRow;
+  using tamrik::bench::Ratio;
+  const std::string anchor = "256 bare failed opens " + bare.Summary(1);
+  PrintRow("Port scan, no ports but the machine's own (" + (own.empty() ? std::string("none") : own) + "; ms, " +
+               std::to_string(runs) + " runs)",
+           scan_none.Summary(1), anchor, Ratio(scan_none.Median(), bare.Median()), "within 2x the bare opens");
+  PrintRow("Port scan, with COM3, COM10 and COM200 (ms)", scan_three.Summary(1), anchor,
+           Ratio(scan_three.Median(), bare.Median()), "-");
   return 0;
 }

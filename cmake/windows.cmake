@@ -57,23 +57,49 @@ if(BUILD_TESTING)
     endif()
   endforeach()
 
-  # Benchmark programs that print figures (run by the scripts under bench/).
+  # What drives a copy of the real executable from another process: the end-to-end tests and
+  # the benchmarks share it.
+  add_library(tamrik_tool_driver STATIC ${PROJECT_SOURCE_DIR}/tests/e2e/tool_process.cpp)
+  target_link_libraries(tamrik_tool_driver PUBLIC user32 shell32)
+
+  # Benchmarks (run by bench/run). bench/*_window_bench.cpp are the anchor programs the tool's
+  # figures stand beside: windowed programs linked as the tool is, each with bench/<name>.rc
+  # when there is one. The other bench/*_bench.cpp are console programs that measure and
+  # print figures.
+  file(GLOB TAMRIK_ANCHOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_window_bench.cpp)
+  set(TAMRIK_ANCHOR_TARGETS)
+  foreach(src ${TAMRIK_ANCHOR_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    list(APPEND TAMRIK_ANCHOR_TARGETS ${name})
+    set(rc ${PROJECT_SOURCE_DIR}/bench/${name}.rc)
+    add_executable(${name} WIN32 ${src})
+    if(EXISTS ${rc})
+      target_sources(${name} PRIVATE ${rc})
+    endif()
+    target_link_libraries(${name} PRIVATE comctl32 gdi32 user32)
+    if(MINGW)
+      target_link_options(${name} PRIVATE ${TAMRIK_STATIC_LINK} -municode -s -Wl,--gc-sections)
+    endif()
+  endforeach()
   file(GLOB TAMRIK_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_bench.cpp)
+  list(FILTER TAMRIK_BENCH_SOURCES EXCLUDE REGEX "_window_bench\\.cpp$")
   foreach(src ${TAMRIK_BENCH_SOURCES})
     get_filename_component(name ${src} NAME_WE)
     add_executable(${name} ${src})
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-    target_link_libraries(${name} PRIVATE tamrik_win32)
+    target_link_libraries(${name} PRIVATE tamrik_win32 tamrik_tool_driver psapi)
     target_link_options(${name} PRIVATE ${TAMRIK_STATIC_LINK})
+    add_dependencies(${name} tamrik_uploader ${TAMRIK_DOUBLE_TARGETS} ${TAMRIK_ANCHOR_TARGETS})
   endforeach()
 
   # The real executable driven from another process. It finds tamrik_uploader.exe beside
   # itself.
   file(GLOB TAMRIK_E2E_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*.cpp)
+  list(FILTER TAMRIK_E2E_TEST_SOURCES EXCLUDE REGEX "/tool_process\\.cpp$")
   if(TAMRIK_E2E_TEST_SOURCES)
     add_executable(e2e_tests ${TAMRIK_E2E_TEST_SOURCES})
     target_include_directories(e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
-    target_link_libraries(e2e_tests PRIVATE gtest gtest_main user32 gdi32 psapi)
+    target_link_libraries(e2e_tests PRIVATE tamrik_tool_driver gtest gtest_main user32 gdi32 psapi)
     target_link_options(e2e_tests PRIVATE ${TAMRIK_STATIC_LINK})
     # Where the Linux helpers the tests start under Wine lie (the X drag client).
     target_compile_definitions(e2e_tests PRIVATE TAMRIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

@@ -85,7 +85,7 @@ struct AvrdudeLauncherWin32::HiddenRun {
   UniqueKernelHandle process;
   UniqueKernelHandle input_write;  // the tool's end of avrdude's input: nothing is ever written
   UniqueKernelHandle error_read;   // read by the reader only
-  std::thread reader;
+  WorkerThread reader;
 
   ~HiddenRun() {
     // Ending avrdude (and anything it started) leaves its error stream without a writer, so
@@ -93,7 +93,7 @@ struct AvrdudeLauncherWin32::HiddenRun {
     // window thread (it only posts).
     if (process) ::TerminateProcess(process.get(), 0);
     job.reset();
-    if (reader.joinable()) reader.join();
+    reader.Join();
   }
 };
 
@@ -137,7 +137,10 @@ std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_i
   run->input_write = std::move(input_write);
   run->error_read = std::move(error_read);
   // avrdude's ends close here (on return), so its exit leaves the stream without a writer.
-  run->reader = std::thread(ReadUntilExit, target_, run_id, run->error_read.get(), run->process.get());
+  run->reader = WorkerThread([target = target_, run_id, error_read = run->error_read.get(), process = run->process.get()] {
+    ReadUntilExit(target, run_id, error_read, process);
+  });
+  if (!run->reader.joinable()) return StartErrorText(::GetLastError());  // the run's release ends avrdude
   held_ = std::move(run);
   return std::nullopt;
 }

@@ -15,10 +15,10 @@
 #include <windows.h>
 
 #include <memory>
-#include <thread>
 
 #include "flash/flash_run.h"
 #include "win32/handle_win32.h"
+#include "win32/worker_thread_win32.h"
 
 namespace tamrik::win32 {
 

@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <cstring>
-#include <thread>
 #include <vector>
 
 #include "win32/handle_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
+#include "win32/worker_thread_win32.h"
 
 namespace tamrik::win32 {
 namespace {
@@ -28,7 +28,7 @@ struct FolderWatchWin32::Watch {
   UniqueKernelHandle directory;  // opened by the worker; closed by the window thread after the join
   OVERLAPPED overlapped{};
   alignas(DWORD) std::uint8_t buffer[kBufferBytes]{};
-  std::thread worker;
+  WorkerThread worker;
 
   bool Request() {
     std::memset(buffer, 0, sizeof buffer);
@@ -84,14 +84,14 @@ void FolderWatchWin32::Restart(std::uint32_t watch_id, const std::string& folder
   watch->port.reset(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
   if (!watch->port) return;
   Watch* raw = watch.get();
-  watch->worker = std::thread([raw, target = target_] { raw->Run(target); });
+  watch->worker = WorkerThread([raw, target = target_] { raw->Run(target); });
   active_ = std::move(watch);
 }
 
 void FolderWatchWin32::Stop() {
   if (!active_) return;
   ::PostQueuedCompletionStatus(active_->port.get(), 0, kStopKey, nullptr);
-  if (active_->worker.joinable()) active_->worker.join();
+  active_->worker.Join();
   active_.reset();  // the folder's handle, then the port
 }
 

@@ -27,11 +27,12 @@ void HintManager::Attach(HWND control, std::string_view text) {
   // Not owned: a popup owned by a control is owned by the control's top-level window, and
   // Wine then keeps that window out of the topmost band (the window would no longer stay
   // above others). The tooltip is topmost itself and is destroyed here, so nothing else of
-  // ownership is needed.
+  // ownership is needed. Created with WS_EX_TOPMOST it is placed at the top of the topmost
+  // band already (and the control moves it there again each time it shows a tip): a
+  // SetWindowPos to HWND_TOPMOST would only cost the start time.
   HWND tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP | TTS_NOPREFIX,
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                    ::GetModuleHandleW(nullptr), nullptr);
-  ::SetWindowPos(tooltip, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 
   UniqueFont font = MakePointFont({HintSettings::kFontFace, HintSettings::kFontPoints});
   ::SendMessageW(tooltip, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);

@@ -1,7 +1,5 @@
 #include "ui/status_image_win32.h"
 
-#include <cstring>
-
 #include "win32/gdi_win32.h"
 #include "win32/text_win32.h"
 
@@ -14,24 +12,26 @@ StatusImage::StatusImage(HWND parent, int id, int left, int top, int width, int 
 }
 
 void StatusImage::ShowPicture(std::span<const std::uint32_t> pixels, int width, int height) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof bi.bmiHeader;
-  bi.bmiHeader.biWidth = width;
-  bi.bmiHeader.biHeight = -height;  // top-down rows
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  bi.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  UniqueBitmap copy(::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!copy || pixels.size() < static_cast<std::size_t>(width) * static_cast<std::size_t>(height)) return;
-  std::memcpy(bits, pixels.data(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4);
-  picture_ = std::move(copy);
+  const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+  if (width <= 0 || height <= 0 || pixels.size() < count) return;
+  pixels_.assign(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(count));
+  format_.bmiHeader.biSize = sizeof format_.bmiHeader;
+  format_.bmiHeader.biWidth = width;
+  format_.bmiHeader.biHeight = -height;  // top-down rows
+  format_.bmiHeader.biPlanes = 1;
+  format_.bmiHeader.biBitCount = 32;
+  format_.bmiHeader.biCompression = BI_RGB;
   ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void StatusImage::Draw(const DRAWITEMSTRUCT& item) const {
   ::FillRect(item.hDC, &item.rcItem, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-  if (picture_) DrawBitmap(item.hDC, picture_.get(), 0, 0);
+  if (!pixels_.empty()) {
+    const int width = format_.bmiHeader.biWidth;
+    const int height = -format_.bmiHeader.biHeight;
+    ::SetDIBitsToDevice(item.hDC, 0, 0, static_cast<DWORD>(width), static_cast<DWORD>(height), 0, 0, 0,
+                        static_cast<UINT>(height), pixels_.data(), &format_, DIB_RGB_COLORS);
+  }
   if (progress_.phase == FlashPhase::kNone) return;
   const int bottom = item.rcItem.bottom;
   const int top = bottom - ProgressBarLooks::kHeight;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 #include "flash/avrdude_output.h"
 #include "win32/handle_win32.h"
@@ -31,7 +32,8 @@ class StatusImage {
 
  private:
   HWND hwnd_ = nullptr;  // a child: destroyed with its parent window
-  UniqueBitmap picture_;
+  std::vector<std::uint32_t> pixels_;  // drawn straight from here: no bitmap object per picture
+  BITMAPINFO format_{};
   FlashProgress progress_;
 };
 

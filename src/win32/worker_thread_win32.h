@@ -1,0 +1,39 @@
+// A worker thread of the system's own (CreateThread), joined when released: waited for, then
+// its handle closed. It stands where std::thread would: the tool needs nothing more of a
+// thread, and std::thread, built on the C++ runtime's POSIX thread layer here, adds about
+// 12 KB to the executable and leaves handles of that layer behind.
+#pragma once
+
+#include <windows.h>
+
+#include <functional>
+
+#include "win32/handle_win32.h"
+
+namespace tamrik::win32 {
+
+class WorkerThread {
+ public:
+  WorkerThread() = default;
+  // Runs `work` on a new thread. When the thread cannot be made, nothing runs and
+  // joinable() is false.
+  explicit WorkerThread(std::function<void()> work);
+  ~WorkerThread() { Join(); }
+  WorkerThread(WorkerThread&&) noexcept = default;
+  WorkerThread& operator=(WorkerThread&& other) noexcept {
+    if (this != &other) {
+      Join();
+      handle_ = std::move(other.handle_);
+    }
+    return *this;
+  }
+
+  bool joinable() const { return static_cast<bool>(handle_); }
+  // Waits until the work has returned (at once when there is none).
+  void Join();
+
+ private:
+  UniqueKernelHandle handle_;
+};
+
+}  // namespace tamrik::win32
