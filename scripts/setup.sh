@@ -51,8 +51,9 @@ tamrik_ensure_display() {
 }
 
 tamrik_cleanup() {
-  [ -n "${WINEPREFIX:-}" ] && wineserver -k >/dev/null 2>&1
-  [ -n "${TAMRIK_XVFB_PID:-}" ] && kill "$TAMRIK_XVFB_PID" >/dev/null 2>&1
+  # Under set -e a failing last command of an && list would end the script with its code.
+  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+  if [ -n "${TAMRIK_XVFB_PID:-}" ]; then kill "$TAMRIK_XVFB_PID" >/dev/null 2>&1 || true; fi
   return 0
 }
 
