@@ -19,7 +19,7 @@ Application::Application()
       formatter_(CommandFormatter::Sources{
           [this] { return port_list_.SelectedText(); },
           [this] { return bauds_.found(); },
-          [this] { return WindowText(window_->control(ControlId::HexEdit)); },
+          [this] { return HexPath(); },
       }),
       board_choice_(board_list_, bauds_, formatter_, store_),
       ports_(port_list_, port_scanner_, formatter_, store_),
@@ -37,7 +37,7 @@ Application::Application()
           ansi_paths_,
           store_,
           [this] { return formatter_.line(); },
-          [this] { return WindowText(window_->control(ControlId::HexEdit)); },
+          [this] { return HexPath(); },
           ShowButton(ControlId::ConsoleShowButton),
           ShowButton(ControlId::ConsoleHideButton),
       }),
@@ -56,6 +56,9 @@ Application::Application()
   RouteWorkerMessages();
 }
 
+// The HEX path is the HEX box's text as it is now.
+std::string Application::HexPath() const { return WindowText(window_->control(ControlId::HexEdit)); }
+
 std::function<void(bool)> Application::ShowButton(ControlId id) {
   return [this, id](bool visible) { window_->button(id).SetVisible(visible); };
 }
@@ -64,8 +67,7 @@ std::function<void(bool)> Application::ShowButton(ControlId id) {
 // failures. Each reaches the logic on the window thread, in the order posted.
 void Application::RouteWorkerMessages() {
   window_->Route(kFlashProgress, [this](WPARAM wp, LPARAM lp) {
-    const FlashProgress progress{static_cast<FlashPhase>(lp / 256), static_cast<int>(lp % 256)};
-    flash_.OnHiddenProgress(static_cast<std::uint32_t>(wp), progress);
+    flash_.OnHiddenProgress(static_cast<std::uint32_t>(wp), UnpackProgress(lp));
   });
   window_->Route(kFlashEnded, [this](WPARAM wp, LPARAM lp) {
     const std::unique_ptr<AvrdudeExit> exit = TakeOwned<AvrdudeExit>(lp);

@@ -51,6 +51,7 @@ class Application : public MainWindowEvents {
   void Collapse();
   void RouteWorkerMessages();
   std::function<void(bool)> ShowButton(ControlId id);
+  std::string HexPath() const;
 
   std::unique_ptr<MainWindow> window_;  // created first, released last
   ProfileStore store_;

@@ -1,11 +1,8 @@
 #include "app/command_line.h"
 
+#include "core/ascii.h"
+
 namespace tamrik {
-namespace {
-
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-
-}  // namespace
 
 std::vector<std::string> SplitCommandLine(std::string_view line) {
   std::vector<std::string> tokens;

@@ -2,10 +2,10 @@
 
 #include <vector>
 
+#include "core/ascii.h"
+
 namespace tamrik {
 namespace {
-
-char FoldAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualNoCase(std::string_view a, std::string_view b) {
   if (a.size() != b.size()) return false;

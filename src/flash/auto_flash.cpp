@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/ascii.h"
 #include "core/utf16.h"
 #include "settings/settings.h"
 
@@ -9,12 +10,6 @@ namespace tamrik {
 namespace {
 
 char SeparatorOf(std::string_view path) { return path.find('/') != std::string_view::npos ? '/' : '\\'; }
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
-}
 
 std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t at) {
   return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
@@ -46,7 +41,7 @@ void WalkChangeRecords(std::span<const std::uint8_t> batch, const std::function<
     const std::uint32_t action = ReadU32(batch, at + 4);
     const std::uint32_t length = ReadU32(batch, at + 8);
     if (length > batch.size() - at - kRecordHead) return;  // a record that does not fit: nothing more to trust
-    ChangeRecord record{action, std::string(Trim(Utf16LeToUtf8(batch.subspan(at + kRecordHead, length))))};
+    ChangeRecord record{action, std::string(TrimBlanks(Utf16LeToUtf8(batch.subspan(at + kRecordHead, length))))};
     if (!visit(record)) return;
     if (next == 0) return;
     at += next;

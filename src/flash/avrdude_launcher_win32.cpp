@@ -37,8 +37,6 @@ UniqueKernelHandle Release(PROCESS_INFORMATION& info, UniqueKernelHandle& job) {
   return UniqueKernelHandle(info.hProcess);
 }
 
-LPARAM PackProgress(const FlashProgress& p) { return static_cast<LPARAM>(static_cast<int>(p.phase) * 256 + p.percent); }
-
 void ReadUntilExit(HWND target, std::uint32_t run_id, HANDLE error_read, HANDLE process) {
   AvrdudeOutputReader reader;
   FlashProgress posted;
@@ -70,6 +68,10 @@ void WaitKeepingPaint(HANDLE process) {
 }
 
 }  // namespace
+
+LPARAM PackProgress(const FlashProgress& p) { return static_cast<LPARAM>(static_cast<int>(p.phase) * 256 + p.percent); }
+
+FlashProgress UnpackProgress(LPARAM lp) { return {static_cast<FlashPhase>(lp / 256), static_cast<int>(lp % 256)}; }
 
 std::string StartErrorText(DWORD error) {
   if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)

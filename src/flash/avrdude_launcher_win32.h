@@ -50,6 +50,10 @@ class AnsiPathsWin32 final : public AnsiPaths {
   std::optional<std::string> ShortPath(std::string_view path) const override;
 };
 
+// A hidden run's progress as kFlashProgress carries it, and back.
+LPARAM PackProgress(const FlashProgress& progress);
+FlashProgress UnpackProgress(LPARAM lp);
+
 // Why a program could not be started, for the failure status.
 std::string StartErrorText(DWORD error);
 

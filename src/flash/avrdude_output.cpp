@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/ascii.h"
+
 namespace tamrik {
 namespace {
 
@@ -17,23 +19,15 @@ constexpr std::array<std::string_view, 11> kErrorWords = {
     "error", "can't", "cannot", "failed", "not responding", "not in sync", "invalid", "out of range", "mismatch",
     "no such", "unable"};
 
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 bool ContainsFolded(std::string_view text, std::string_view word) {
   return std::search(text.begin(), text.end(), word.begin(), word.end(),
-                     [](char a, char b) { return Lower(a) == Lower(b); }) != text.end();
-}
-
-std::string_view Trim(std::string_view s) {
-  while (!s.empty() && static_cast<unsigned char>(s.front()) <= 32) s.remove_prefix(1);
-  while (!s.empty() && static_cast<unsigned char>(s.back()) <= 32) s.remove_suffix(1);
-  return s;
+                     [](char a, char b) { return FoldAscii(a) == FoldAscii(b); }) != text.end();
 }
 
 }  // namespace
 
 bool IsErrorLine(std::string_view line) {
-  line = Trim(line);
+  line = TrimBlanks(line);
   // avrdude's messages begin with its name ("avrdude: ...", "avrdude ser_open() error: ...")
   // or, in later versions, with the kind of message; indented lines are details of a table.
   const bool message = ContainsFolded(line.substr(0, 7), "avrdude") || ContainsFolded(line.substr(0, 5), "error");
@@ -83,9 +77,9 @@ void AvrdudeOutputReader::OnLineByte(char c) {
 void AvrdudeOutputReader::EndLine() {
   if (bar_ == Bar::kNone && reason_.empty() && IsErrorLine(line_)) {
     if (!IsSignatureError(line_)) {
-      reason_ = std::string(Trim(line_));
+      reason_ = std::string(TrimBlanks(line_));
     } else if (signature_reason_.empty()) {
-      signature_reason_ = std::string(Trim(line_));
+      signature_reason_ = std::string(TrimBlanks(line_));
     }
   }
   line_.clear();
@@ -96,7 +90,7 @@ void AvrdudeOutputReader::EndLine() {
 std::string AvrdudeOutputReader::reason() const {
   if (!reason_.empty()) return reason_;
   // A last line that has not ended yet still counts.
-  if (bar_ == Bar::kNone && IsErrorLine(line_) && !IsSignatureError(line_)) return std::string(Trim(line_));
+  if (bar_ == Bar::kNone && IsErrorLine(line_) && !IsSignatureError(line_)) return std::string(TrimBlanks(line_));
   return signature_reason_;
 }
 

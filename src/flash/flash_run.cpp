@@ -51,19 +51,18 @@ void FlashRunner::StartFlashRun() {
   (mode == 1 ? hidden_start_timer_ : console_start_timer_)->Start();
 }
 
-std::optional<std::string> FlashRunner::Parameters(std::string* why_not) const {
+std::optional<std::string> FlashRunner::BeginLaunch() {
   std::optional<std::string> line = ParametersForAnsi(parts_.parameters(), parts_.hex_path(), parts_.ansi);
-  if (!line) *why_not = std::string(FlashReasons::kUnreadablePath);
+  // The run held so far ends first, in either mode: two avrdudes cannot share the board's port.
+  parts_.launcher.StopHidden();
+  held_run_.reset();
+  if (!line) parts_.status.ShowFailure(FlashReasons::kUnreadablePath);
   return line;
 }
 
 void FlashRunner::LaunchHidden() {
-  std::string why_not;
-  const std::optional<std::string> line = Parameters(&why_not);
-  // The run held so far ends first: two avrdudes cannot share the board's port.
-  parts_.launcher.StopHidden();
-  held_run_.reset();
-  if (!line) return parts_.status.ShowFailure(why_not);
+  const std::optional<std::string> line = BeginLaunch();
+  if (!line) return;
   const std::uint32_t id = next_run_id_++;
   if (const std::optional<std::string> error = parts_.launcher.StartHidden(id, *line)) {
     return parts_.status.ShowFailure(*error);
@@ -72,11 +71,8 @@ void FlashRunner::LaunchHidden() {
 }
 
 void FlashRunner::LaunchConsole() {
-  std::string why_not;
-  const std::optional<std::string> line = Parameters(&why_not);
-  parts_.launcher.StopHidden();
-  held_run_.reset();
-  if (!line) return parts_.status.ShowFailure(why_not);
+  const std::optional<std::string> line = BeginLaunch();
+  if (!line) return;
   const AvrdudeExit exit = parts_.launcher.RunConsole(*line);
   if (exit.start_error) return parts_.status.ShowFailure(*exit.start_error);
   if (exit.exit_code != 0) return parts_.status.ShowFailure(FlashReasons::ExitCode(exit.exit_code));

@@ -137,7 +137,9 @@ class FlashRunner {
  private:
   void LaunchHidden();
   void LaunchConsole();
-  std::optional<std::string> Parameters(std::string* why_not) const;
+  // The line for a new run, after the held run has ended; nothing (and the failure shown)
+  // when avrdude could not read it.
+  std::optional<std::string> BeginLaunch();
 
   Parts parts_;
   ModeToggle console_mode_;

@@ -16,6 +16,10 @@ void StatusIndicator::ShowStatus(const TData& i) {
 
   timer_->Stop();
   if (!index_) return;  // nothing to play: the picture on screen stays, frozen
+  Play(kStatusTexts[*index_]);
+}
+
+void StatusIndicator::Play(std::string_view hint) {
   view_.ShowProgressBar({});
 
   // Decoded afresh on every call, so a repeated status starts again from its first frame.
@@ -28,13 +32,14 @@ void StatusIndicator::ShowStatus(const TData& i) {
   }
   if (!frames_.empty()) ShowFrame(0);
 
-  view_.SetHintText(kStatusTexts[*index_]);
+  view_.SetHintText(hint);
 }
 
 void StatusIndicator::ShowFailure(std::string_view reason) {
-  ShowStatus(TData(kFailedStatus));
-  if (reason.empty()) return;
-  view_.SetHintText(std::string(kStatusTexts[kFailedStatus]) + " " + std::string(reason));
+  index_ = kFailedStatus;
+  timer_->Stop();
+  const std::string_view text = kStatusTexts[kFailedStatus];
+  Play(reason.empty() ? std::string(text) : std::string(text) + " " + std::string(reason));
 }
 
 void StatusIndicator::ShowProgress(const FlashProgress& progress) {

@@ -76,6 +76,8 @@ class StatusIndicator : public FlashStatusSink {
   bool timer_running() const { return timer_->IsRunning(); }
 
  private:
+  // Plays the selected status's file afresh from its first frame, then sets the tooltip.
+  void Play(std::string_view hint);
   void ShowFrame(std::size_t k);
   void OnFrameTimeOver();
 
