@@ -36,27 +36,17 @@ namespace {
 
 using testing::ToolFolder;
 
-constexpr int kStatusImageId = 100;
-constexpr int kHexEditId = 109;
 constexpr wchar_t kBareClass[] = L"BenchBareWindow";
 constexpr wchar_t kLeastClass[] = L"BenchLeastWindow";
-const std::wstring kChanged =  // "Прошивка изменилась!"
-    L"\u041f\u0440\u043e\u0448\u0438\u0432\u043a\u0430 \u0438\u0437\u043c\u0435\u043d\u0438\u043b\u0430\u0441\u044c!";
-const std::wstring kFlashing = L"\u041f\u0440\u043e\u0448\u0438\u0432\u0430\u044e ...";  // "Прошиваю ..."
-const std::wstring kDone = L"\u0413\u043e\u0442\u043e\u0432\u043e.";                     // "Готово."
+const std::wstring& kChanged = testing::StatusTexts::kChanged;
+const std::wstring& kFlashing = testing::StatusTexts::kFlashing;
+const std::wstring& kDone = testing::StatusTexts::kDone;
 constexpr DWORD kSettleMs = 1000;
 constexpr DWORD kTimeoutMs = 20000;
 constexpr DWORD kSilentRunMs = 10000;
 constexpr DWORD kIdleMs = 30000;
 constexpr int kPathRestarts = 1000;
 constexpr int kRuns = 100;
-
-std::wstring FolderOfThisExe() {
-  wchar_t path[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring p = path;
-  return p.substr(0, p.find_last_of(L'\\'));
-}
 
 // The system clock in ms with its fractions, the clock of processes' creation and exit
 // times (its precise reading, where the system has one).
@@ -267,7 +257,7 @@ std::optional<ToolFolder::AvrdudeStart> WaitForStart(const std::wstring& folder,
 std::wstring StatusText(HWND main) {
   // Read from the window server, so the tool's thread is not asked (and not slowed).
   wchar_t text[256] = {};
-  ::GetWindowTextW(::GetDlgItem(main, kStatusImageId), text, 256);
+  ::GetWindowTextW(testing::ControlOf(main, ControlId::StatusImage), text, 256);
   return text;
 }
 
@@ -286,7 +276,7 @@ struct StartFigures {
 };
 
 StartFigures MeasureStarts(const ToolFolder& tool, const std::string& settings, int rounds) {
-  const std::wstring here = FolderOfThisExe();
+  const std::wstring here = testing::FolderOfThisExe();
   const std::wstring bare_exe = here + L"\\bare_window_bench.exe";
   const std::wstring least_exe = here + L"\\least_window_bench.exe";
   StartFigures figures;
@@ -391,7 +381,7 @@ void StartRow(Session& session, int rounds) {
 // Working set beside the anchors' (all three shown and settled), then processor time over
 // 30 s of idling beside the least window's over the same 30 s.
 void IdleRows(Session& session) {
-  const std::wstring here = FolderOfThisExe();
+  const std::wstring here = testing::FolderOfThisExe();
   Shown least = StartAndShow(here + L"\\least_window_bench.exe", here, kLeastClass);
   Shown bare = StartAndShow(here + L"\\bare_window_bench.exe", here, kBareClass);
   ::Sleep(kSettleMs);
@@ -528,7 +518,7 @@ void SilentRunRow(Session& session) {
   folder.AddAvrdude("hang\n");
   std::vector<double> reader;
   {
-    Program peek(FolderOfThisExe() + L"\\peek_reader_bench.exe", folder.path(), L"\"" + folder.path() + L"\"");
+    Program peek(testing::FolderOfThisExe() + L"\\peek_reader_bench.exe", folder.path(), L"\"" + folder.path() + L"\"");
     WaitForStart(folder.path(), 0);
     ::Sleep(300);
     reader = CpuOver({[&] { return peek.CpuMs(); }, [&] { return session.server.CpuMs(); }}, kSilentRunMs);
@@ -552,7 +542,7 @@ std::string Counts(DWORD pid) {
 // once, on first use, stays), and at the end.
 void CountsRow(Session& session, const std::string& at_start) {
   session.tool.AddAvrdude("exit 0\n");
-  HWND edit = ::GetDlgItem(session.main(), kHexEditId);
+  HWND edit = testing::ControlOf(session.main(), ControlId::HexEdit);
   const std::wstring other = session.firmware + L"\\other.hex";
   const auto restart = [&](int i) {
     const std::wstring& path = i % 2 == 0 ? other : session.hex;

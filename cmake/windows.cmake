@@ -61,6 +61,7 @@ if(BUILD_TESTING)
   # the benchmarks share it.
   add_library(tamrik_tool_driver STATIC ${PROJECT_SOURCE_DIR}/tests/e2e/tool_process.cpp)
   target_link_libraries(tamrik_tool_driver PUBLIC user32 shell32)
+  target_include_directories(tamrik_tool_driver PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 
   # Benchmarks (run by bench/run). bench/*_window_bench.cpp are the anchor programs the tool's
   # figures stand beside: windowed programs linked as the tool is, each with bench/<name>.rc

@@ -16,28 +16,14 @@
 namespace tamrik::testing {
 namespace {
 
-constexpr int kAutoFlashButtonId = 103;
-constexpr int kHexEditId = 109;
-constexpr int kBoardComboId = 110;
-constexpr int kFlashButtonId = 111;
-constexpr int kConsoleShowButtonId = 112;
-constexpr int kConsoleHideButtonId = 113;
 
-const std::wstring kChanged = L"\u041f\u0440\u043e\u0448\u0438\u0432\u043a\u0430 \u0438\u0437\u043c\u0435\u043d\u0438\u043b\u0430\u0441\u044c!";  // "Прошивка изменилась!"
+const std::wstring& kChanged = StatusTexts::kChanged;
 
 void Append(const std::wstring& file) {
   std::ofstream(std::filesystem::path(file), std::ios::app | std::ios::binary) << ":00000001FF\n";
 }
 
-bool Visible(HWND main, int id) { return ::IsWindowVisible(::GetDlgItem(main, id)) != FALSE; }
-
-std::wstring BoardOf(HWND main) {
-  HWND combo = ::GetDlgItem(main, kBoardComboId);
-  const LRESULT i = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
-  wchar_t text[64] = {};
-  if (i >= 0) ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-  return text;
-}
+bool Visible(HWND main, ControlId id) { return ::IsWindowVisible(ControlOf(main, id)) != FALSE; }
 
 // Files dropped as the shell drops them: the DROPFILES block is written into the tool's
 // memory, since a block of this process means nothing there.
@@ -79,8 +65,8 @@ struct AutoTool {
 TEST(AutoFlash, ARewriteStartsAvrdudeAboutTwoSecondsLaterWithTheStoredSettings) {
   AutoTool tool(L"1", L"nano");
   ASSERT_NE(tool.main, nullptr);
-  EXPECT_TRUE(Visible(tool.main, kAutoFlashButtonId));
-  EXPECT_FALSE(Visible(tool.main, kFlashButtonId));
+  EXPECT_TRUE(Visible(tool.main, ControlId::AutoFlashButton));
+  EXPECT_FALSE(Visible(tool.main, ControlId::FlashButton));
   const unsigned long long written = NowMs();
   Append(tool.hex);
   EXPECT_TRUE(WaitUntil([&] { return StatusTextOf(tool.main) == kChanged; }, 1500)) << "shown at once";
@@ -121,8 +107,8 @@ TEST(AutoFlash, ABuildThatRewritesTheFileWithoutPauseGetsOneRunPerDelay) {
 TEST(AutoFlash, ManualModeShowsTheChangeAndStartsNothing) {
   AutoTool tool(L"0");
   ASSERT_NE(tool.main, nullptr);
-  EXPECT_FALSE(Visible(tool.main, kAutoFlashButtonId));
-  EXPECT_TRUE(Visible(tool.main, kFlashButtonId));
+  EXPECT_FALSE(Visible(tool.main, ControlId::AutoFlashButton));
+  EXPECT_TRUE(Visible(tool.main, ControlId::FlashButton));
   Append(tool.hex);
   EXPECT_TRUE(WaitUntil([&] { return StatusTextOf(tool.main) == kChanged; }, 1500));
   ::Sleep(3000);
@@ -144,12 +130,12 @@ TEST(ToolStart, StoredSettingsComeBackWhateverTheOrderOfTheKeysAndNothingIsWritt
   ToolProcess tool(folder, L"");
   HWND main = tool.WaitForWindow(kMainClass);
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(BoardOf(main), L"Pro Mini");
-  EXPECT_EQ(TextOf(::GetDlgItem(main, kHexEditId)), hex);
-  EXPECT_TRUE(Visible(main, kAutoFlashButtonId));
-  EXPECT_FALSE(Visible(main, kFlashButtonId));
-  EXPECT_TRUE(Visible(main, kConsoleShowButtonId));
-  EXPECT_FALSE(Visible(main, kConsoleHideButtonId));
+  EXPECT_EQ(SelectedItemOf(ControlOf(main, ControlId::BoardCombo)), L"Pro Mini");
+  EXPECT_EQ(TextOf(ControlOf(main, ControlId::HexEdit)), hex);
+  EXPECT_TRUE(Visible(main, ControlId::AutoFlashButton));
+  EXPECT_FALSE(Visible(main, ControlId::FlashButton));
+  EXPECT_TRUE(Visible(main, ControlId::ConsoleShowButton));
+  EXPECT_FALSE(Visible(main, ControlId::ConsoleHideButton));
   ::Sleep(500);
   EXPECT_EQ(FileBytes(folder.settings_file()), before) << "the start writes nothing";
 
@@ -177,8 +163,8 @@ TEST(HexInput, DroppedFilesAreTakenWholeInOrderAndOpenThePanel) {
   const std::wstring a = folder.path() + L"\\a.hex";
   const std::wstring b = folder.path() + L"\\" + std::wstring(980, L'b') + L".hex";  // beyond 258 characters
   DropFiles(tool, main, {a, b});
-  ASSERT_TRUE(WaitUntil([&] { return TextOf(::GetDlgItem(main, kHexEditId)).size() > 900; }));
-  EXPECT_EQ(TextOf(::GetDlgItem(main, kHexEditId)), b) << "the last item, whole";
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(ControlOf(main, ControlId::HexEdit)).size() > 900; }));
+  EXPECT_EQ(TextOf(ControlOf(main, ControlId::HexEdit)), b) << "the last item, whole";
   EXPECT_EQ(folder.Read(L"Init", L"HEX"), b);
   RECT rc{};
   ::GetWindowRect(main, &rc);
@@ -197,7 +183,7 @@ TEST(HexInput, FiftyItemsDroppedAtOnceEndWithTheLastAndAFolderIsTakenAsAnyPath) 
   paths.push_back(folder.path());  // a folder: no path is checked
   DropFiles(tool, main, paths);
   ASSERT_TRUE(WaitUntil([&] { return folder.Read(L"Init", L"HEX") == folder.path(); }));
-  EXPECT_EQ(TextOf(::GetDlgItem(main, kHexEditId)), folder.path());
+  EXPECT_EQ(TextOf(ControlOf(main, ControlId::HexEdit)), folder.path());
   ::PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(tool.WaitForExit(), 0u) << "still answering";
 }
@@ -209,7 +195,7 @@ TEST(HexInput, TypingAtFullSpeedLeavesNoThreadBehind) {
   ASSERT_NE(main, nullptr);
   ::Sleep(500);
   const int threads = ThreadCount(tool.pid());
-  HWND edit = ::GetDlgItem(main, kHexEditId);
+  HWND edit = ControlOf(main, ControlId::HexEdit);
   std::wstring text = folder.path() + L"\\";
   for (int i = 0; i < 300; ++i) {
     text.push_back(static_cast<wchar_t>(L'a' + i % 26));

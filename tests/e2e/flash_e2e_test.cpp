@@ -12,30 +12,18 @@
 namespace tamrik::testing {
 namespace {
 
-constexpr int kPortComboId = 108;
-constexpr int kHexEditId = 109;
-
-const std::wstring kFlashing = L"\u041f\u0440\u043e\u0448\u0438\u0432\u0430\u044e ...";  // "Прошиваю ..."
-const std::wstring kDone = L"\u0413\u043e\u0442\u043e\u0432\u043e.";                     // "Готово."
-const std::wstring kNoChanges = L"\u041d\u0435\u0442 \u0438\u0437\u043c\u0435\u043d\u0435\u043d\u0438\u0439.";  // "Нет изменений."
-const std::wstring kFailed = L"\u041e\u0448\u0438\u0431\u043a\u0430 \u043f\u0440\u043e\u0448\u0438\u0432\u043a\u0438!";  // "Ошибка прошивки!"
+const std::wstring& kFlashing = StatusTexts::kFlashing;
+const std::wstring& kDone = StatusTexts::kDone;
+const std::wstring& kNoChanges = StatusTexts::kNoChanges;
+const std::wstring& kFailed = StatusTexts::kFailed;
 const std::wstring kWriting = L"\u0437\u0430\u043f\u0438\u0441\u044c";  // "запись"
 
 bool StartsWith(const std::wstring& s, const std::wstring& head) { return s.compare(0, head.size(), head) == 0; }
 
-std::wstring SelectedPort(HWND main) {
-  HWND combo = ::GetDlgItem(main, kPortComboId);
-  const LRESULT i = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
-  if (i < 0) return L"";
-  wchar_t text[64] = {};
-  ::SendMessageW(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
-  return text;
-}
-
 // The line avrdude must receive with the built-in template and the Uno.
 std::string ExpectedCommandLine(HWND main) {
-  return "avrdude.exe -F -v -pm328p -cstk500v1 -P\\\\.\\" + Utf8(SelectedPort(main)) + " -b115200 -D -Uflash:w:\"" +
-         Utf8(TextOf(::GetDlgItem(main, kHexEditId))) + "\":i";
+  return "avrdude.exe -F -v -pm328p -cstk500v1 -P\\\\.\\" + Utf8(SelectedItemOf(ControlOf(main, ControlId::PortCombo))) + " -b115200 -D -Uflash:w:\"" +
+         Utf8(TextOf(ControlOf(main, ControlId::HexEdit))) + "\":i";
 }
 
 struct Tool {
@@ -168,8 +156,9 @@ TEST(FlashRun, AConsoleRunKeepsTheWindowAliveAndEndsWithAvrdudesExit) {
   ClickStatus(tool.main);
   ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 1; }));
   // The user opens the panel meanwhile: handled once avrdude has exited, not before.
-  HWND params = ::GetDlgItem(tool.main, 102);
-  ::PostMessageW(tool.main, WM_COMMAND, MAKEWPARAM(102, BN_CLICKED), reinterpret_cast<LPARAM>(params));
+  HWND params = ControlOf(tool.main, ControlId::ParamsButton);
+  ::PostMessageW(tool.main, WM_COMMAND, MAKEWPARAM(static_cast<int>(ControlId::ParamsButton), BN_CLICKED),
+                 reinterpret_cast<LPARAM>(params));
   ::Sleep(6000);  // beyond the 5 s after which the system calls a window not responding
   EXPECT_FALSE(::IsHungAppWindow(tool.main));
   EXPECT_EQ(StatusTextOf(tool.main), kFlashing);

@@ -14,27 +14,6 @@
 namespace tamrik::testing {
 namespace {
 
-constexpr int kPortComboId = 108;  // the native ids of the main window's controls
-constexpr int kRefreshButtonId = 115;
-
-std::vector<std::wstring> ItemsOf(HWND combo) {
-  std::vector<std::wstring> items;
-  const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
-  for (int i = 0; i < count; ++i) {
-    const LRESULT len = ::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
-    std::wstring text(len == CB_ERR ? 0 : static_cast<std::size_t>(len) + 1, L'\0');
-    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-    items.push_back(text.c_str());
-  }
-  return items;
-}
-
-std::wstring SelectedOf(HWND combo) {
-  const int i = static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
-  const std::vector<std::wstring> items = ItemsOf(combo);
-  return i >= 0 && i < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(i)] : L"";
-}
-
 class ToolPorts : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -62,9 +41,9 @@ TEST_F(ToolPorts, StoredPortIsSelectedAtStartAndNothingIsWritten) {
   ToolProcess tool(folder, L"");
   HWND main = tool.WaitForWindow(kMainClass);
   ASSERT_NE(main, nullptr);
-  HWND ports = ::GetDlgItem(main, kPortComboId);
+  HWND ports = ControlOf(main, ControlId::PortCombo);
   EXPECT_EQ(ItemsOf(ports), Listed({3, 10}));
-  EXPECT_EQ(SelectedOf(ports), L"COM10");
+  EXPECT_EQ(SelectedItemOf(ports), L"COM10");
   EXPECT_EQ(FileBytes(folder.settings_file()), settings) << "nothing is written at startup";
 
   folder.AddAvrdude("exit 0\n");
@@ -83,8 +62,8 @@ TEST_F(ToolPorts, PickIsStoredAndTheRefreshButtonFollowsTheDevices) {
   ToolProcess tool(folder, L"");
   HWND main = tool.WaitForWindow(kMainClass);
   ASSERT_NE(main, nullptr);
-  HWND ports = ::GetDlgItem(main, kPortComboId);
-  HWND refresh = ::GetDlgItem(main, kRefreshButtonId);
+  HWND ports = ControlOf(main, ControlId::PortCombo);
+  HWND refresh = ControlOf(main, ControlId::RefreshButton);
   ASSERT_EQ(ItemsOf(ports), Listed({4, 7}));
   EXPECT_EQ(::SendMessageW(ports, CB_GETCURSEL, 0, 0), 0) << "nothing stored: the first port";
   EXPECT_FALSE(folder.HasSettingsFile());
@@ -93,7 +72,7 @@ TEST_F(ToolPorts, PickIsStoredAndTheRefreshButtonFollowsTheDevices) {
   const std::vector<std::wstring> listed = ItemsOf(ports);
   const auto com7 = std::find(listed.begin(), listed.end(), L"COM7") - listed.begin();
   ::SendMessageW(ports, CB_SETCURSEL, static_cast<WPARAM>(com7), 0);
-  ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(kPortComboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(ports));
+  ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(static_cast<int>(ControlId::PortCombo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(ports));
   ASSERT_TRUE(WaitUntil([&] { return folder.Read(L"Init", L"Port") == L"COM7"; }));
 
   ASSERT_TRUE(lab_.RemovePort(7));
@@ -104,7 +83,7 @@ TEST_F(ToolPorts, PickIsStoredAndTheRefreshButtonFollowsTheDevices) {
 
   ASSERT_TRUE(lab_.AddPort(7));
   ::SendMessageW(refresh, BM_CLICK, 0, 0);
-  EXPECT_TRUE(WaitUntil([&] { return SelectedOf(ports) == L"COM7"; })) << "selected again once it is back";
+  EXPECT_TRUE(WaitUntil([&] { return SelectedItemOf(ports) == L"COM7"; })) << "selected again once it is back";
   EXPECT_EQ(ItemsOf(ports), Listed({4, 7}));
   ::PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(tool.WaitForExit(), 0u);

@@ -10,9 +10,6 @@
 namespace tamrik::testing {
 namespace {
 
-constexpr int kBoardComboId = 110;  // the native ids of the main window's controls
-constexpr int kCloseButtonId = 101;
-constexpr int kParamsButtonId = 102;
 
 RECT RectOf(HWND h) {
   RECT rc{};
@@ -68,7 +65,7 @@ TEST(ToolEndToEnd, CloseButtonEndsTheRunAndWritesOnlyThePosition) {
   HWND main = tool.WaitForWindow(kMainClass);
   ASSERT_NE(main, nullptr);
   const RECT rc = RectOf(main);
-  ::SendMessageW(::GetDlgItem(main, kCloseButtonId), BM_CLICK, 0, 0);
+  ::SendMessageW(ControlOf(main, ControlId::CloseButton), BM_CLICK, 0, 0);
   EXPECT_EQ(tool.WaitForExit(), 0u);
   ASSERT_TRUE(folder.HasSettingsFile());
   EXPECT_EQ(folder.Read(L"position", L"Left"), std::to_wstring(rc.left));
@@ -87,11 +84,11 @@ TEST(ToolEndToEnd, BoardAndPositionComeBackAtTheNextStartFromAnotherFolder) {
     ToolProcess tool(folder, L"", elsewhere.path());
     HWND main = tool.WaitForWindow(kMainClass);
     ASSERT_NE(main, nullptr);
-    HWND boards = ::GetDlgItem(main, kBoardComboId);
+    HWND boards = ControlOf(main, ControlId::BoardCombo);
     EXPECT_EQ(::SendMessageW(boards, CB_GETCURSEL, 0, 0), 0) << "Uno on a first start";
     // The user's pick: the selection, then its notification to the window.
     ::SendMessageW(boards, CB_SETCURSEL, 2, 0);
-    ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(kBoardComboId, CBN_SELCHANGE), reinterpret_cast<LPARAM>(boards));
+    ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(static_cast<int>(ControlId::BoardCombo), CBN_SELCHANGE), reinterpret_cast<LPARAM>(boards));
     ASSERT_TRUE(WaitUntil([&] { return folder.Read(L"Init", L"Arduino") == L"Pro Mini"; }));
     ::SetWindowPos(main, nullptr, 40, 50, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::PostMessageW(main, WM_SYSCOMMAND, SC_CLOSE, 0);  // as Alt+F4
@@ -104,7 +101,7 @@ TEST(ToolEndToEnd, BoardAndPositionComeBackAtTheNextStartFromAnotherFolder) {
   ToolProcess again(folder, L"", elsewhere.path());
   HWND main = again.WaitForWindow(kMainClass);
   ASSERT_NE(main, nullptr);
-  EXPECT_EQ(::SendMessageW(::GetDlgItem(main, kBoardComboId), CB_GETCURSEL, 0, 0), 2);
+  EXPECT_EQ(::SendMessageW(ControlOf(main, ControlId::BoardCombo), CB_GETCURSEL, 0, 0), 2);
   const RECT rc = RectOf(main);
   EXPECT_EQ(rc.left, 40);
   EXPECT_EQ(rc.top, 50);
@@ -136,7 +133,7 @@ TEST(ToolEndToEnd, HandEditedAndDamagedSettingsFilesStartTheToolAndAreNotWritten
     ToolProcess tool(folder, L"");
     HWND main = tool.WaitForWindow(kMainClass);
     ASSERT_NE(main, nullptr) << "the tool starts";
-    EXPECT_EQ(::SendMessageW(::GetDlgItem(main, kBoardComboId), CB_GETCURSEL, 0, 0), c.board);
+    EXPECT_EQ(::SendMessageW(ControlOf(main, ControlId::BoardCombo), CB_GETCURSEL, 0, 0), c.board);
     const int left = c.left == kCentred ? (::GetSystemMetrics(SM_CXSCREEN) - 119) / 2 : c.left;
     EXPECT_EQ(RectOf(main).left, left);
     EXPECT_EQ(RectOf(main).right - RectOf(main).left, 119);
@@ -170,7 +167,7 @@ TEST(ToolEndToEnd, StartsTopmostAndTranslucentThenCollapsesToItsStrip) {
 
   // The parameters button opens the panel below the strip and closes it again; the top stays.
   const LONG top = RectOf(main).top;
-  HWND params = ::GetDlgItem(main, kParamsButtonId);
+  HWND params = ControlOf(main, ControlId::ParamsButton);
   ::SendMessageW(params, BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return HeightOf(main) == 212; })) << "height " << HeightOf(main);
   EXPECT_EQ(RectOf(main).top, top);

@@ -9,13 +9,6 @@
 namespace tamrik::testing {
 namespace {
 
-std::wstring FolderOfThisExe() {
-  wchar_t path[MAX_PATH] = {};
-  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
-  std::wstring p = path;
-  return p.substr(0, p.find_last_of(L'\\'));
-}
-
 struct FindContext {
   DWORD pid;
   const wchar_t* class_name;
@@ -149,11 +142,38 @@ std::wstring TextOf(HWND hwnd) {
   return buf;
 }
 
-std::wstring StatusTextOf(HWND main) { return TextOf(::GetDlgItem(main, 100)); }
+std::wstring FolderOfThisExe() {
+  wchar_t path[MAX_PATH] = {};
+  ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::wstring p = path;
+  return p.substr(0, p.find_last_of(L'\\'));
+}
+
+HWND ControlOf(HWND main, ControlId id) { return ::GetDlgItem(main, static_cast<int>(id)); }
+
+std::vector<std::wstring> ItemsOf(HWND combo) {
+  std::vector<std::wstring> items;
+  const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const LRESULT len = ::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    std::wstring text(len == CB_ERR ? 0 : static_cast<std::size_t>(len) + 1, L'\0');
+    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    items.push_back(text.c_str());
+  }
+  return items;
+}
+
+std::wstring SelectedItemOf(HWND combo) {
+  const int i = static_cast<int>(::SendMessageW(combo, CB_GETCURSEL, 0, 0));
+  const std::vector<std::wstring> items = ItemsOf(combo);
+  return i >= 0 && i < static_cast<int>(items.size()) ? items[static_cast<std::size_t>(i)] : L"";
+}
+
+std::wstring StatusTextOf(HWND main) { return TextOf(ControlOf(main, ControlId::StatusImage)); }
 
 void ClickStatus(HWND main) {
-  HWND status = ::GetDlgItem(main, 100);
-  ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(100, STN_CLICKED), reinterpret_cast<LPARAM>(status));
+  const int id = static_cast<int>(ControlId::StatusImage);
+  ::PostMessageW(main, WM_COMMAND, MAKEWPARAM(id, STN_CLICKED), reinterpret_cast<LPARAM>(ControlOf(main, ControlId::StatusImage)));
 }
 
 unsigned long long NowMs() {

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "ui/main_window_layout.h"
+
 namespace tamrik::testing {
 
 // A fresh folder holding a copy of the tool; removed with everything in it at the end.
@@ -67,6 +69,24 @@ inline constexpr wchar_t kMainClass[] = L"TamrikUploaderMainForm";
 inline constexpr wchar_t kDialogClass[] = L"#32770";
 
 std::wstring TextOf(HWND hwnd);
+// A control of the tool's main window.
+HWND ControlOf(HWND main, ControlId id);
+// A drop-down list's items, and its selected item's text (empty when none is selected).
+std::vector<std::wstring> ItemsOf(HWND combo);
+std::wstring SelectedItemOf(HWND combo);
+// The folder of the running test program, where the build puts the tool and the stand-ins.
+std::wstring FolderOfThisExe();
+
+// The status texts as the user must read them, written out here (not taken from the
+// program), so a changed text fails the tests.
+struct StatusTexts {
+  static inline const std::wstring kNoChanges = L"\u041d\u0435\u0442 \u0438\u0437\u043c\u0435\u043d\u0435\u043d\u0438\u0439.";  // "Нет изменений."
+  static inline const std::wstring kChanged =
+      L"\u041f\u0440\u043e\u0448\u0438\u0432\u043a\u0430 \u0438\u0437\u043c\u0435\u043d\u0438\u043b\u0430\u0441\u044c!";  // "Прошивка изменилась!"
+  static inline const std::wstring kFlashing = L"\u041f\u0440\u043e\u0448\u0438\u0432\u0430\u044e ...";  // "Прошиваю ..."
+  static inline const std::wstring kDone = L"\u0413\u043e\u0442\u043e\u0432\u043e.";  // "Готово."
+  static inline const std::wstring kFailed = L"\u041e\u0448\u0438\u0431\u043a\u0430 \u043f\u0440\u043e\u0448\u0438\u0432\u043a\u0438!";  // "Ошибка прошивки!"
+};
 // The status picture's text: its state in words, as its tooltip says it.
 std::wstring StatusTextOf(HWND main);
 // A click on the status picture, as its notification reaches the window.

@@ -12,7 +12,6 @@
 namespace tamrik::testing {
 namespace {
 
-constexpr int kHexEditId = 109;
 
 // Wine's own conversions between Windows and Linux file names (kernel32 exports them under
 // Wine only); each result is a block of the process heap.
@@ -98,8 +97,8 @@ TEST(HexInput, FilesDraggedFromAnotherXClientArriveAsADropInTheirOrder) {
   // The path as Wine names the Linux file it was given; the second item is handled last.
   const std::wstring expected = names.Dos(second_unix);
   ASSERT_FALSE(expected.empty());
-  ASSERT_TRUE(WaitUntil([&] { return TextOf(::GetDlgItem(main, kHexEditId)) == expected; }))
-      << "the box shows \"" << Utf8(TextOf(::GetDlgItem(main, kHexEditId))) << "\"";
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(ControlOf(main, ControlId::HexEdit)) == expected; }))
+      << "the box shows \"" << Utf8(TextOf(ControlOf(main, ControlId::HexEdit))) << "\"";
   EXPECT_EQ(folder.Read(L"Init", L"HEX"), expected);
   EXPECT_EQ(HeightOf(main), 212) << "the panel opened";
   ::PostMessageW(main, WM_CLOSE, 0, 0);
