@@ -2,6 +2,7 @@
 
 #include <shellapi.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -100,7 +101,11 @@ ToolProcess::ToolProcess(const ToolFolder& folder, const std::wstring& arguments
   STARTUPINFOW si{};
   si.cb = sizeof si;
   const std::wstring cwd = current_folder.empty() ? folder.path() : current_folder;
-  ::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, cwd.c_str(), &si, &info_);
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, cwd.c_str(), &si, &info_)) {
+    const DWORD error = ::GetLastError();
+    info_ = PROCESS_INFORMATION{};
+    std::fprintf(stderr, "the tool could not be started: error %lu\n", error);
+  }
 }
 
 ToolProcess::~ToolProcess() {
@@ -124,8 +129,86 @@ HWND ToolProcess::WaitForWindow(const wchar_t* class_name, DWORD timeout_ms) con
   const ULONGLONG end = ::GetTickCount64() + timeout_ms;
   for (;;) {
     if (HWND h = FindWindowOfProcess(class_name, true)) return h;
-    if (::GetTickCount64() > end || ::WaitForSingleObject(info_.hProcess, 20) == WAIT_OBJECT_0) return nullptr;
+    if (info_.hProcess == nullptr || ::GetTickCount64() > end ||
+        ::WaitForSingleObject(info_.hProcess, 20) == WAIT_OBJECT_0) {
+      ReportWindows(class_name);
+      return nullptr;
+    }
   }
+}
+
+namespace {
+
+// Under Wine: the stacks of every thread of a process, as Wine's debugger prints them (it
+// prints every process; the sections of the others are left out). Elsewhere nothing.
+void ReportThreads(DWORD pid) {
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  const std::wstring out_path = std::wstring(temp) + L"tamrik_e2e_stacks_" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out = ::CreateFileW(out_path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  if (out == INVALID_HANDLE_VALUE) return;
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  si.dwFlags = STARTF_USESTDHANDLES;
+  si.hStdOutput = out;
+  si.hStdError = out;
+  PROCESS_INFORMATION pi{};
+  std::wstring command = L"winedbg.exe --command \"bt all\"";
+  if (::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+    if (::WaitForSingleObject(pi.hProcess, 60000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 1);
+    ::CloseHandle(pi.hProcess);
+    ::CloseHandle(pi.hThread);
+  }
+  ::CloseHandle(out);
+  char header[64];
+  std::snprintf(header, sizeof header, " in process %04lx ", pid);
+  std::ifstream in(std::filesystem::path(out_path), std::ios::binary);
+  std::string line;
+  bool ours = false;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.rfind("Backtracing for thread", 0) == 0) ours = line.find(header) != std::string::npos;
+    if (line.empty()) ours = false;  // a section ends with an empty line
+    if (ours) std::fprintf(stderr, "  %s\n", line.c_str());
+  }
+  in.close();
+  ::DeleteFileW(out_path.c_str());
+}
+
+}  // namespace
+
+// What a test that found no window needs to know: whether the tool runs, and which
+// top-level windows exist (its own, and any other visible one, such as a crash dialog).
+void ToolProcess::ReportWindows(const wchar_t* class_name) const {
+  DWORD code = 0;
+  if (info_.hProcess == nullptr) {
+    std::fprintf(stderr, "no %ls window: the tool was never started\n", class_name);
+  } else if (::GetExitCodeProcess(info_.hProcess, &code) && code != STILL_ACTIVE) {
+    std::fprintf(stderr, "no %ls window: the tool ended with code 0x%lx\n", class_name, code);
+  } else {
+    std::fprintf(stderr, "no visible %ls window: the tool (pid %lu) still runs\n", class_name, info_.dwProcessId);
+    ReportThreads(info_.dwProcessId);
+  }
+  struct Context {
+    DWORD pid;
+  } ctx{info_.dwProcessId};
+  ::EnumWindows(
+      [](HWND hwnd, LPARAM lp) -> BOOL {
+        DWORD pid = 0;
+        ::GetWindowThreadProcessId(hwnd, &pid);
+        const bool own = pid == reinterpret_cast<Context*>(lp)->pid;
+        if (own || ::IsWindowVisible(hwnd)) {
+          wchar_t cls[64] = {};
+          ::GetClassNameW(hwnd, cls, 64);
+          wchar_t text[128] = {};
+          ::GetWindowTextW(hwnd, text, 128);  // sends nothing to another process: safe with a hung one
+          std::fprintf(stderr, "  window of pid %lu%s: class %ls, visible %d, text \"%ls\"\n", pid,
+                       own ? " (the tool)" : "", cls, ::IsWindowVisible(hwnd) ? 1 : 0, text);
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&ctx));
 }
 
 DWORD ToolProcess::WaitForExit(DWORD timeout_ms) const {

@@ -55,13 +55,16 @@ class ToolProcess {
   ToolProcess& operator=(const ToolProcess&) = delete;
 
   DWORD pid() const { return info_.dwProcessId; }
-  // A visible top-level window of the process with this class name (null after the timeout).
+  // A visible top-level window of the process with this class name. Null when the process
+  // ends or the timeout passes first; then what was found instead is written to stderr.
   HWND WaitForWindow(const wchar_t* class_name, DWORD timeout_ms = 20000) const;
   HWND FindWindowOfProcess(const wchar_t* class_name, bool visible_only) const;
   // The exit code, or STILL_ACTIVE after the timeout.
   DWORD WaitForExit(DWORD timeout_ms = 20000) const;
 
  private:
+  void ReportWindows(const wchar_t* class_name) const;
+
   PROCESS_INFORMATION info_{};
 };
 
