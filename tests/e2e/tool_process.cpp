@@ -190,14 +190,12 @@ void ToolProcess::ReportWindows(const wchar_t* class_name) const {
     std::fprintf(stderr, "no visible %ls window: the tool (pid %lu) still runs\n", class_name, info_.dwProcessId);
     ReportThreads(info_.dwProcessId);
   }
-  struct Context {
-    DWORD pid;
-  } ctx{info_.dwProcessId};
+  DWORD tool_pid = info_.dwProcessId;
   ::EnumWindows(
       [](HWND hwnd, LPARAM lp) -> BOOL {
         DWORD pid = 0;
         ::GetWindowThreadProcessId(hwnd, &pid);
-        const bool own = pid == reinterpret_cast<Context*>(lp)->pid;
+        const bool own = pid == *reinterpret_cast<const DWORD*>(lp);
         if (own || ::IsWindowVisible(hwnd)) {
           wchar_t cls[64] = {};
           ::GetClassNameW(hwnd, cls, 64);
@@ -208,7 +206,7 @@ void ToolProcess::ReportWindows(const wchar_t* class_name) const {
         }
         return TRUE;
       },
-      reinterpret_cast<LPARAM>(&ctx));
+      reinterpret_cast<LPARAM>(&tool_pid));
 }
 
 DWORD ToolProcess::WaitForExit(DWORD timeout_ms) const {
