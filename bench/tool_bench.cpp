@@ -105,7 +105,7 @@ class LinuxProcess {
   // The Linux process of a Windows program of this prefix started as `exe` (its command
   // line's first word), or 0.
   static DWORD RunningWindowsProgram(const std::wstring& exe) {
-    const std::string wanted = testing::Utf8(exe);
+    const std::string wanted = testing::Narrow(exe);
     const std::string prefix = "WINEPREFIX=" + Environment("WINEPREFIX");
     WIN32_FIND_DATAW found;
     HANDLE find = ::FindFirstFileW((Proc() + L"\\*").c_str(), &found);
@@ -556,7 +556,7 @@ void CountsRow(Session& session, const std::string& at_start) {
     const bool started = WaitForStart(session.tool.path(), seen).has_value();
     if (started && session.WaitForStatus(kDone)) return true;
     std::fprintf(stderr, "a run went wrong (%s): the status says \"%s\"\n",
-                 started ? "no final status" : "avrdude did not start", testing::Utf8(session.status()).c_str());
+                 started ? "no final status" : "avrdude did not start", testing::Narrow(session.status()).c_str());
     return false;
   };
   restart(0);

@@ -27,7 +27,7 @@ endif()
 # Prints each status change of a running tool, read from its window (scripts/start runs it
 # beside the tool).
 add_executable(status_watch ${PROJECT_SOURCE_DIR}/tools/status_watch/status_watch.cpp)
-target_link_libraries(status_watch PRIVATE user32)
+target_link_libraries(status_watch PRIVATE tamrik_win32)
 if(MINGW)
   target_link_options(status_watch PRIVATE ${TAMRIK_STATIC_LINK} -s)
 endif()
@@ -51,6 +51,7 @@ if(BUILD_TESTING)
     get_filename_component(name ${src} NAME_WE)
     list(APPEND TAMRIK_DOUBLE_TARGETS ${name})
     add_executable(${name} ${src})
+    target_link_libraries(${name} PRIVATE tamrik_win32)
     target_link_options(${name} PRIVATE ${TAMRIK_STATIC_LINK})
     if(MINGW)
       target_link_options(${name} PRIVATE -municode)  # wmain
@@ -60,7 +61,7 @@ if(BUILD_TESTING)
   # What drives a copy of the real executable from another process: the end-to-end tests and
   # the benchmarks share it.
   add_library(tamrik_tool_driver STATIC ${PROJECT_SOURCE_DIR}/tests/e2e/tool_process.cpp)
-  target_link_libraries(tamrik_tool_driver PUBLIC user32 shell32)
+  target_link_libraries(tamrik_tool_driver PUBLIC tamrik_win32)
   target_include_directories(tamrik_tool_driver PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 
   # Benchmarks (run by bench/run). bench/*_window_bench.cpp are the anchor programs the tool's

@@ -17,21 +17,17 @@
 #include <sstream>
 #include <string>
 
+#include "win32/text_win32.h"
+
 namespace {
+
+using tamrik::win32::Narrow;
 
 std::wstring Folder() {
   wchar_t path[MAX_PATH * 4] = {};
   ::GetModuleFileNameW(nullptr, path, MAX_PATH * 4);
   std::wstring s(path);
   return s.substr(0, s.find_last_of(L'\\'));
-}
-
-std::string Utf8(const std::wstring& w) {
-  if (w.empty()) return {};
-  const int n = ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), nullptr, 0, nullptr, nullptr);
-  std::string out(n, '\0');
-  ::WideCharToMultiByte(CP_UTF8, 0, w.data(), static_cast<int>(w.size()), out.data(), n, nullptr, nullptr);
-  return out;
 }
 
 unsigned long long NowMs() {
@@ -66,7 +62,7 @@ int wmain() {
   ::GetCurrentDirectoryW(MAX_PATH * 4, cwd);
   {
     std::ofstream log(std::filesystem::path(folder + L"\\avrdude.log"), std::ios::app | std::ios::binary);
-    log << NowMs() << '\t' << ::GetCurrentProcessId() << '\t' << Utf8(cwd) << '\t' << Utf8(::GetCommandLineW()) << '\n';
+    log << NowMs() << '\t' << ::GetCurrentProcessId() << '\t' << Narrow(cwd) << '\t' << Narrow(::GetCommandLineW()) << '\n';
   }
   std::ifstream script(std::filesystem::path(folder + L"\\avrdude.script"), std::ios::binary);
   if (!script) {

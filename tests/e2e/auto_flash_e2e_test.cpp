@@ -74,7 +74,7 @@ TEST(AutoFlash, ARewriteStartsAvrdudeAboutTwoSecondsLaterWithTheStoredSettings) 
   const auto start = tool.folder.AvrdudeStarts()[0];
   EXPECT_GE(start.at_ms, written + 2000);
   EXPECT_LE(start.at_ms, written + 3500) << "2000 ms delay, 100 ms start delay, and the process start";
-  EXPECT_NE(start.command_line.find(" -b57600 -D -Uflash:w:\"" + Utf8(tool.hex) + "\":i"), std::string::npos)
+  EXPECT_NE(start.command_line.find(" -b57600 -D -Uflash:w:\"" + Narrow(tool.hex) + "\":i"), std::string::npos)
       << start.command_line;
   ::Sleep(1500);
   EXPECT_EQ(tool.folder.AvrdudeStarts().size(), 1u) << "one run for one rebuild";
@@ -149,7 +149,7 @@ TEST(ToolStart, StoredSettingsComeBackWhateverTheOrderOfTheKeysAndNothingIsWritt
   wchar_t short_name[MAX_PATH] = {};
   ::GetShortPathNameW(hex.c_str(), short_name, MAX_PATH);
   const std::wstring expected = lost ? std::wstring(short_name) : hex;
-  EXPECT_NE(Wide(folder.AvrdudeStarts()[0].command_line).find(L"\"" + expected + L"\""), std::wstring::npos)
+  EXPECT_NE(Widen(folder.AvrdudeStarts()[0].command_line).find(L"\"" + expected + L"\""), std::wstring::npos)
       << folder.AvrdudeStarts()[0].command_line;
   EXPECT_TRUE(lost || expected == hex);
 }

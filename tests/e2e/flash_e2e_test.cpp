@@ -22,8 +22,8 @@ bool StartsWith(const std::wstring& s, const std::wstring& head) { return s.comp
 
 // The line avrdude must receive with the built-in template and the Uno.
 std::string ExpectedCommandLine(HWND main) {
-  return "avrdude.exe -F -v -pm328p -cstk500v1 -P\\\\.\\" + Utf8(SelectedItemOf(ControlOf(main, ControlId::PortCombo))) + " -b115200 -D -Uflash:w:\"" +
-         Utf8(TextOf(ControlOf(main, ControlId::HexEdit))) + "\":i";
+  return "avrdude.exe -F -v -pm328p -cstk500v1 -P\\\\.\\" + Narrow(SelectedItemOf(ControlOf(main, ControlId::PortCombo))) + " -b115200 -D -Uflash:w:\"" +
+         Narrow(TextOf(ControlOf(main, ControlId::HexEdit))) + "\":i";
 }
 
 struct Tool {
@@ -82,7 +82,7 @@ TEST(FlashRun, AMissingAvrdudeIsAFailureThatSaysSo) {
   ASSERT_NE(main, nullptr);
   ClickStatus(main);
   ASSERT_TRUE(WaitUntil([&] { return StartsWith(StatusTextOf(main), kFailed); }));
-  EXPECT_NE(StatusTextOf(main).find(L"avrdude.exe"), std::wstring::npos) << Utf8(StatusTextOf(main));
+  EXPECT_NE(StatusTextOf(main).find(L"avrdude.exe"), std::wstring::npos) << Narrow(StatusTextOf(main));
 }
 
 TEST(FlashRun, ASilentAvrdudeKeepsFlashingUntilTheNextRunEndsIt) {
@@ -147,7 +147,7 @@ TEST(FlashRun, AvrdudeIsFoundBesideTheToolWhenStartedFromAnotherFolder) {
   ASSERT_TRUE(WaitUntil([&] { return StartsWith(StatusTextOf(main), kDone); }));
   const auto starts = folder.AvrdudeStarts();
   ASSERT_EQ(starts.size(), 1u);
-  EXPECT_EQ(Wide(starts[0].folder), elsewhere.path()) << "avrdude runs in the tool's current folder";
+  EXPECT_EQ(Widen(starts[0].folder), elsewhere.path()) << "avrdude runs in the tool's current folder";
 }
 
 TEST(FlashRun, AConsoleRunKeepsTheWindowAliveAndEndsWithAvrdudesExit) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/main_window_layout.h"
+#include "win32/text_win32.h"
 
 namespace tamrik::testing {
 
@@ -98,8 +99,9 @@ void ClickStatus(HWND main);
 unsigned long long NowMs();
 // Whether the process is still running.
 bool ProcessRuns(DWORD pid);
-std::string Utf8(const std::wstring& text);
-std::wstring Wide(const std::string& text);
+// UTF-8 and UTF-16 as the tool converts them (win32/text_win32.h).
+using win32::Narrow;
+using win32::Widen;
 std::vector<HWND> ChildrenOf(HWND parent);
 // A whole file's bytes (empty when it cannot be read), and a file made of these bytes.
 std::string FileBytes(const std::wstring& path);

@@ -43,7 +43,7 @@ struct WineNames {
   }
 };
 
-std::wstring Quoted(const std::string& unix_path) { return L"\"" + Wide(unix_path) + L"\""; }
+std::wstring Quoted(const std::string& unix_path) { return L"\"" + Widen(unix_path) + L"\""; }
 
 // Starts the Linux drag client. Wine runs a Linux program directly, but gives no handle to wait
 // on, so the client writes its outcome to a report file that the caller polls for.
@@ -98,7 +98,7 @@ TEST(HexInput, FilesDraggedFromAnotherXClientArriveAsADropInTheirOrder) {
   const std::wstring expected = names.Dos(second_unix);
   ASSERT_FALSE(expected.empty());
   ASSERT_TRUE(WaitUntil([&] { return TextOf(ControlOf(main, ControlId::HexEdit)) == expected; }))
-      << "the box shows \"" << Utf8(TextOf(ControlOf(main, ControlId::HexEdit))) << "\"";
+      << "the box shows \"" << Narrow(TextOf(ControlOf(main, ControlId::HexEdit))) << "\"";
   EXPECT_EQ(folder.Read(L"Init", L"HEX"), expected);
   EXPECT_EQ(HeightOf(main), 212) << "the panel opened";
   ::PostMessageW(main, WM_CLOSE, 0, 0);

@@ -1,6 +1,6 @@
 // status_watch: prints every change of the running tool's status, read from its window.
 //
-// The status picture (control 100 of the main window) carries its tooltip text as its window
+// The status picture (its control id from the window's layout table) carries its tooltip text as its window
 // text, which WM_GETTEXT reads from another process. The text is polled every 50 ms and each
 // change is written as one UTF-8 line, "HH:MM:SS.mmm tool: <text>", to standard output.
 // Without --wait, the program ends when no tool window is found; with it, it waits for one.
@@ -11,21 +11,14 @@
 #include <cstring>
 #include <string>
 
+#include "ui/main_window_layout.h"
+#include "win32/text_win32.h"
+
 namespace {
 
 constexpr wchar_t kMainClass[] = L"TamrikUploaderMainForm";
-constexpr int kStatusId = 100;
+constexpr int kStatusId = static_cast<int>(tamrik::ControlId::StatusImage);
 constexpr DWORD kPollMs = 50;
-
-std::string Utf8(const std::wstring& text) {
-  if (text.empty()) return {};
-  const int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0, nullptr, nullptr);
-  std::string out(static_cast<std::size_t>(n), '\0');
-  WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out.data(), n,
-                      nullptr, nullptr);
-  return out;
-}
 
 // Writes the bytes as they are: to a pipe or a file they arrive as UTF-8.
 void Write(const std::string& line) {
@@ -89,7 +82,7 @@ int main(int argc, char** argv) {
     std::wstring text;
     if (!IsWindow(main) || !ReadStatus(main, text)) break;
     if (first ? !text.empty() : text != shown) {
-      Print(Utf8(text));
+      Print(tamrik::win32::Narrow(text));
       shown = text;
       first = false;
     }
