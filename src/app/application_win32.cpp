@@ -50,21 +50,29 @@ Application::Application()
           ShowButton(ControlId::AutoFlashButton),
           ShowButton(ControlId::FlashButton),
       }),
-      watcher_(folder_watch_, file_stamps_, [this] { auto_flash_.OnHexRewritten(); }),
+      watcher_(FolderWatcher::Parts{
+          folder_watch_,
+          window_->timers(),
+          [this] {
+            flash_.OnHexRewritten();
+            auto_flash_.OnHexRewritten();
+          },
+          [this](std::string_view note) { status_.SetNote(StatusNote::kWatch, note); },
+      }),
       hex_box_(window_->control(ControlId::HexEdit)),
       hex_input_(hex_box_, store_, formatter_, watcher_, panel_) {
   RouteWorkerMessages();
 }
 
-// The HEX path is the HEX box's text as it is now.
-std::string Application::HexPath() const { return WindowText(window_->control(ControlId::HexEdit)); }
+// The HEX path is the HEX box's text as it is now, as the tool applies it.
+std::string Application::HexPath() const { return CleanHexPath(WindowText(window_->control(ControlId::HexEdit))); }
 
 std::function<void(bool)> Application::ShowButton(ControlId id) {
   return [this, id](bool visible) { window_->button(id).SetVisible(visible); };
 }
 
-// What the workers post: a hidden run's progress and end, the folder watch's batches and
-// failures. Each reaches the logic on the window thread, in the order posted.
+// What the workers post: a hidden run's progress and end, the folder watch's reports. Each
+// reaches the logic on the window thread, in the order posted.
 void Application::RouteWorkerMessages() {
   window_->Route(kFlashProgress, [this](WPARAM wp, LPARAM lp) {
     flash_.OnHiddenProgress(static_cast<std::uint32_t>(wp), UnpackProgress(lp));
@@ -74,13 +82,9 @@ void Application::RouteWorkerMessages() {
     launcher_.OnHiddenEnded(static_cast<std::uint32_t>(wp));
     flash_.OnHiddenExit(static_cast<std::uint32_t>(wp), *exit);
   });
-  window_->Route(kFolderBatch, [this](WPARAM wp, LPARAM lp) {
-    const std::unique_ptr<std::vector<std::uint8_t>> batch = TakeOwned<std::vector<std::uint8_t>>(lp);
-    watcher_.OnBatch(static_cast<std::uint32_t>(wp), *batch);
-  });
-  window_->Route(kWatchFailed, [this](WPARAM wp, LPARAM lp) {
-    watcher_.OnWatchFailed(static_cast<std::uint32_t>(wp), *TakeOwned<std::string>(lp));
-  });
+  for (const UINT msg : kFolderWatchMessages) {
+    window_->Route(msg, [this, msg](WPARAM wp, LPARAM lp) { DeliverFolderWatchMessage(watcher_, msg, wp, lp); });
+  }
 }
 
 Application::~Application() { window_->SetEvents(nullptr); }

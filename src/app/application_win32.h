@@ -74,7 +74,6 @@ class Application : public MainWindowEvents {
   AnsiPathsWin32 ansi_paths_;
   FlashRunner flash_;
   FolderWatchWin32 folder_watch_;  // released before the window: stops the watch's worker
-  FileStampsWin32 file_stamps_;
   AutoFlash auto_flash_;
   FolderWatcher watcher_;
   EditHexBox hex_box_;

@@ -9,7 +9,7 @@
 namespace tamrik {
 namespace {
 
-char SeparatorOf(std::string_view path) { return path.find('/') != std::string_view::npos ? '/' : '\\'; }
+std::size_t LastSeparator(std::string_view path) { return path.find_last_of("\\/"); }
 
 std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t at) {
   return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
@@ -20,16 +20,21 @@ constexpr std::size_t kRecordHead = 12;
 
 }  // namespace
 
+std::string CleanHexPath(std::string_view text) {
+  std::string_view path = TrimBlanks(text);
+  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = TrimBlanks(path.substr(1, path.size() - 2));
+  return std::string(path);
+}
+
 std::string FolderPart(std::string_view path) {
   if (path.empty()) return {};
-  const char sep = SeparatorOf(path);
-  const std::size_t at = path.rfind(sep);
-  if (at == std::string_view::npos) return std::string(1, sep);
+  const std::size_t at = LastSeparator(path);
+  if (at == std::string_view::npos) return "\\";
   return std::string(path.substr(0, at + 1));
 }
 
 std::string NamePart(std::string_view path) {
-  const std::size_t at = path.rfind(SeparatorOf(path));
+  const std::size_t at = LastSeparator(path);
   if (at == std::string_view::npos) return std::string(path);
   return std::string(path.substr(at + 1));
 }
@@ -48,27 +53,58 @@ void WalkChangeRecords(std::span<const std::uint8_t> batch, const std::function<
   }
 }
 
+std::string WatchNote(const std::string& folder, const WatchLoss& loss) {
+  std::string note = "Файл не отслеживается: ";
+  if (loss.kind == WatchLossKind::kMissing) return note + "нет папки " + folder;
+  note += folder;
+  if (!loss.text.empty()) note += " (" + loss.text + ")";
+  return note;
+}
+
+FolderWatcher::FolderWatcher(Parts parts)
+    : parts_(std::move(parts)),
+      retry_timer_(parts_.timers.CreateTimer(FolderWatchTimings::kRetryMs, [this] { Retry(); })) {}
+
 void FolderWatcher::TakePath(std::string_view path) {
-  const std::string folder = FolderPart(path);
+  std::string folder = FolderPart(path);
   hex_name_ = NamePart(path);
   Stop();
-  watch_folder_ = folder;
-  if (watch_folder_.empty() || watch_folder_.back() != '\\') watch_folder_.push_back('\\');
-  last_stamp_ = HexStamp();
-  last_failure_.clear();
-  watching_ = true;
-  watch_.Restart(++watch_id_, watch_folder_);
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  if (folder.empty() || folder.back() != '\\') folder.push_back('\\');
+  watch_folder_ = std::move(folder);
+  last_stamp_.reset();
+  unseen_ = false;
+  rearmed_after_read_failure_ = false;
+  SetNote({});
+  Arm();
 }
 
 void FolderWatcher::Stop() {
-  if (!watching_) return;
-  watching_ = false;
-  watch_.Stop();
+  retry_timer_->Stop();
+  if (state_ == State::kIdle) return;
+  state_ = State::kIdle;
+  parts_.watch.Stop();
 }
 
-std::optional<std::uint64_t> FolderWatcher::HexStamp() const {
-  if (hex_name_.empty()) return std::nullopt;
-  return stamps_.LastWriteTime(watch_folder_ + hex_name_);
+void FolderWatcher::Arm() {
+  state_ = State::kArming;
+  parts_.watch.Restart(++watch_id_, watch_folder_, hex_name_);
+}
+
+void FolderWatcher::Wait() {
+  state_ = State::kWaiting;
+  parts_.watch.WaitFor(++watch_id_, watch_folder_);
+}
+
+void FolderWatcher::Retry() {
+  if (state_ == State::kRetrying) Arm();
+}
+
+void FolderWatcher::SetNote(std::string text) {
+  if (note_ == text) return;
+  note_ = std::move(text);
+  if (parts_.show_note) parts_.show_note(note_);
 }
 
 bool FolderWatcher::IsRewrite(const ChangeRecord& record) const {
@@ -77,35 +113,69 @@ bool FolderWatcher::IsRewrite(const ChangeRecord& record) const {
     case ChangeAction::kAdded:
     case ChangeAction::kRenamedNewName:
       // The record names a file of the watched folder itself: compared with the HEX file's
-      // name directly, byte for byte, so a folder typed with "/" matches as one typed with "\".
+      // name directly, byte for byte.
       return !hex_name_.empty() && record.name == hex_name_;
     default:
       return false;  // removals and the old name of a rename; 0 from an all-zero buffer
   }
 }
 
-void FolderWatcher::OnRewrite() {
-  last_stamp_ = HexStamp();
-  on_hex_rewritten_();
+void FolderWatcher::Rewritten(std::optional<std::uint64_t> stamp) {
+  last_stamp_ = stamp;
+  parts_.on_hex_rewritten();
 }
 
-void FolderWatcher::OnBatch(std::uint32_t watch_id, std::span<const std::uint8_t> batch) {
-  if (!watching_ || watch_id != watch_id_) return;
+void FolderWatcher::OnArmed(std::uint32_t watch_id, std::optional<std::uint64_t> stamp) {
+  if (!Current(watch_id) || state_ != State::kArming) return;
+  state_ = State::kWatching;
+  SetNote({});
+  // Back after a time unwatched: a file that came or changed meanwhile was written unseen.
+  const bool unseen_change = unseen_ && stamp && stamp != last_stamp_;
+  unseen_ = false;
+  if (unseen_change) return Rewritten(stamp);
+  last_stamp_ = stamp;
+}
+
+void FolderWatcher::OnBatch(std::uint32_t watch_id, std::span<const std::uint8_t> batch,
+                            std::optional<std::uint64_t> stamp) {
+  if (!Current(watch_id) || state_ != State::kWatching) return;
+  rearmed_after_read_failure_ = false;
   if (batch.empty()) {
     // The system dropped this batch's records: what the file's stamp says stands in for them.
-    const std::optional<std::uint64_t> stamp = HexStamp();
-    if (stamp && stamp != last_stamp_) OnRewrite();
+    if (stamp && stamp != last_stamp_) Rewritten(stamp);
     return;
   }
   WalkChangeRecords(batch, [&](const ChangeRecord& record) {
-    if (IsRewrite(record)) OnRewrite();
-    return watching_ && watch_id == watch_id_;  // a stop or a new path during the handling ends the walk
+    if (IsRewrite(record)) Rewritten(stamp);
+    return Current(watch_id) && state_ == State::kWatching;  // a stop or a new path ends the walk
   });
 }
 
-void FolderWatcher::OnWatchFailed(std::uint32_t watch_id, std::string message) {
-  if (watch_id != watch_id_) return;
-  last_failure_ = std::move(message);
+void FolderWatcher::OnLost(std::uint32_t watch_id, const WatchLoss& loss) {
+  if (!Current(watch_id) || (state_ != State::kArming && state_ != State::kWatching)) return;
+  unseen_ = true;
+  if (loss.kind == WatchLossKind::kReadFailed && !rearmed_after_read_failure_) {
+    rearmed_after_read_failure_ = true;  // once at once; a folder that keeps failing waits for the timer
+    return Arm();
+  }
+  rearmed_after_read_failure_ = false;
+  SetNote(WatchNote(watch_folder_, loss));
+  if (loss.kind == WatchLossKind::kMissing) return Wait();
+  state_ = State::kRetrying;
+  parts_.watch.Stop();
+  retry_timer_->Start();
+}
+
+void FolderWatcher::OnFolderStirred(std::uint32_t watch_id) {
+  if (!Current(watch_id) || state_ != State::kWaiting) return;
+  Arm();
+}
+
+void FolderWatcher::OnWaitFailed(std::uint32_t watch_id) {
+  if (!Current(watch_id) || state_ != State::kWaiting) return;
+  state_ = State::kRetrying;
+  parts_.watch.Stop();
+  retry_timer_->Start();
 }
 
 AutoFlash::AutoFlash(Parts parts)

@@ -28,10 +28,21 @@ FlashRunner::FlashRunner(Parts parts)
       console_mode_(parts_.show_console_show_button, parts_.show_console_hide_button),
       hidden_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchHidden(); })),
       console_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchConsole(); })),
-      hidden_done_timer_(parts_.timers.CreateTimer(FlashTimings::kDoneDelayMs,
-                                                   [this] { parts_.status.ShowStatus(FlashStatus::kNoChanges); })),
-      console_done_timer_(parts_.timers.CreateTimer(FlashTimings::kDoneDelayMs,
-                                                    [this] { parts_.status.ShowStatus(FlashStatus::kNoChanges); })) {}
+      hidden_done_timer_(parts_.timers.CreateTimer(FlashTimings::kDoneDelayMs, [this] { OnDoneTimeOver(); })),
+      console_done_timer_(parts_.timers.CreateTimer(FlashTimings::kDoneDelayMs, [this] { OnDoneTimeOver(); })) {}
+
+void FlashRunner::OnHexRewritten() {
+  // A console run's rewrites arrive after it has ended (the window thread waited for it), so
+  // a pending "Нет изменений." is what they stop.
+  hidden_done_timer_->Stop();
+  console_done_timer_->Stop();
+  if (held_run_) rewritten_during_run_ = true;
+}
+
+void FlashRunner::OnDoneTimeOver() {
+  parts_.status.ShowStatus(rewritten_during_run_ ? FlashStatus::kChanged : FlashStatus::kNoChanges);
+  rewritten_during_run_ = false;
+}
 
 void FlashRunner::ApplyConsoleMode(const TData& v) { console_mode_.Apply(v); }
 
@@ -56,6 +67,7 @@ std::optional<std::string> FlashRunner::BeginLaunch() {
   // The run held so far ends first, in either mode: two avrdudes cannot share the board's port.
   parts_.launcher.StopHidden();
   held_run_.reset();
+  rewritten_during_run_ = false;  // this avrdude reads the file as it is now
   if (!line) parts_.status.ShowFailure(FlashReasons::kUnreadablePath);
   return line;
 }

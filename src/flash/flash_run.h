@@ -10,6 +10,10 @@
 // Either way the run ends when avrdude exits: exit code 0 shows "Готово." and 2000 ms later
 // "Нет изменений."; any other code, or an avrdude that cannot be started, shows the failure
 // status with the reason, which stays until the next status change.
+//
+// A rebuild is never reported as "no changes": a rewrite of the HEX file while "Готово." waits
+// for its 2000 ms ends that wait (the change stays shown), and a run during which the file was
+// rewritten is followed by "Прошивка изменилась!", since the board holds the older firmware.
 #pragma once
 
 #include <cstdint>
@@ -40,11 +44,18 @@ struct FlashStatus {
   static constexpr int kDone = 3;
 };
 
+// Lines the status tooltip adds under the status text while something needs the user's eye:
+// the HEX file's folder is not being watched; the settings are not being kept.
+enum class StatusNote { kWatch, kSettings };
+inline constexpr int kStatusNoteCount = 2;
+
 // What a run shows; the status indicator implements it.
 class FlashStatusSink {
  public:
   virtual ~FlashStatusSink() = default;
   virtual void ShowStatus(int index) = 0;
+  // Sets one note's line (an empty text takes it away); the picture does not change.
+  virtual void SetNote(StatusNote note, std::string_view text) = 0;
   // The failure status, with why the run failed.
   virtual void ShowFailure(std::string_view reason) = 0;
   // How far a hidden run's write or verify has come.
@@ -124,6 +135,8 @@ class FlashRunner {
   // A click on a console button: the value is written to the console setting first, then
   // applied (ConsoleShowButton: 0, ConsoleHideButton: 1).
   void PickConsoleMode(std::int32_t v);
+  // The HEX file was rewritten (before the change is shown).
+  void OnHexRewritten();
 
   // Reports of a hidden run, on the window thread; those of a run no longer held are dropped.
   void OnHiddenProgress(std::uint32_t run_id, const FlashProgress& progress);
@@ -140,6 +153,8 @@ class FlashRunner {
   // The line for a new run, after the held run has ended; nothing (and the failure shown)
   // when avrdude could not read it.
   std::optional<std::string> BeginLaunch();
+  void StartDoneTimer(OneShotTimer& timer);
+  void OnDoneTimeOver();
 
   Parts parts_;
   ModeToggle console_mode_;
@@ -149,6 +164,8 @@ class FlashRunner {
   std::unique_ptr<OneShotTimer> console_done_timer_;
   std::optional<std::uint32_t> held_run_;
   std::uint32_t next_run_id_ = 1;
+  // The HEX file was rewritten after avrdude of the current or last run had started.
+  bool rewritten_during_run_ = false;
 };
 
 }  // namespace tamrik

@@ -2,73 +2,254 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "win32/handle_win32.h"
-#include "win32/messages_win32.h"
 #include "win32/text_win32.h"
-#include "win32/worker_thread_win32.h"
 
 namespace tamrik::win32 {
 namespace {
 
 constexpr ULONG_PTR kStopKey = 0;
-constexpr ULONG_PTR kBatchKey = 1;
-// How long a stopping worker waits for its cancelled request to land.
+constexpr ULONG_PTR kFolderKey = 1;  // the watched folder, or the folder waited on
+constexpr ULONG_PTR kAboveKey = 2;   // the folder above the watched one
+// What the folder above is asked for: folders made, removed or renamed in it.
+constexpr DWORD kAboveFilter = FILE_NOTIFY_CHANGE_DIR_NAME;
+constexpr DWORD kAboveBufferBytes = 1024;
+// How long a stopping worker waits for its cancelled requests to land.
 constexpr DWORD kCancelWaitMs = 5000;
 
-std::string SystemText(DWORD error) { return std::to_string(error) + ": " + SystemErrorText(error); }
+UniqueKernelHandle OpenFolder(const std::wstring& path, DWORD access) {
+  HANDLE h = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                           OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  return UniqueKernelHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
+}
+
+bool IsFolder(const std::wstring& path) {
+  const DWORD attributes = ::GetFileAttributesW(path.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+std::optional<std::uint64_t> LastWriteTime(const std::wstring& path) {
+  WIN32_FILE_ATTRIBUTE_DATA data{};
+  if (path.empty() || !::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
+  if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
+  return (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+// Errors that say the folder, or one above it, is not there (or is a file).
+bool MeansMissing(DWORD error) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+    case ERROR_DIRECTORY:
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:  // a drive with no medium
+    case ERROR_BAD_NETPATH:
+    case ERROR_BAD_NET_NAME:
+    case ERROR_DEV_NOT_EXIST:
+      return true;
+    default:
+      return false;
+  }
+}
+
+WatchLoss LossOf(DWORD error, bool missing) {
+  return {missing ? WatchLossKind::kMissing : WatchLossKind::kOther, SystemErrorText(error)};
+}
+
+// A deleted folder whose handle is still open stays "delete pending" on Windows: its name
+// stays taken, so a build cannot make it anew until the handle is closed.
+bool DeletePending(HANDLE folder) {
+  FILE_STANDARD_INFO info{};
+  return ::GetFileInformationByHandleEx(folder, FileStandardInfo, &info, sizeof info) && info.DeletePending;
+}
+
+// Whether the path still names the folder the handle has open (not one deleted and made anew).
+bool StillThere(HANDLE folder, const std::wstring& path) {
+  BY_HANDLE_FILE_INFORMATION held{};
+  BY_HANDLE_FILE_INFORMATION now{};
+  if (!::GetFileInformationByHandle(folder, &held)) return false;
+  const UniqueKernelHandle fresh = OpenFolder(path, FILE_READ_ATTRIBUTES);
+  if (!fresh || !::GetFileInformationByHandle(fresh.get(), &now)) return false;
+  return (now.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && held.dwVolumeSerialNumber == now.dwVolumeSerialNumber &&
+         held.nFileIndexHigh == now.nFileIndexHigh && held.nFileIndexLow == now.nFileIndexLow;
+}
+
+// The length of the part of a path that no folder lies above: "C:\", "\\server\share\", "\".
+std::size_t RootLength(const std::wstring& path) {
+  if (path.size() >= 3 && path[1] == L':' && path[2] == L'\\') return 3;
+  if (path.rfind(L"\\\\", 0) == 0) {
+    const std::size_t server_end = path.find(L'\\', 2);
+    if (server_end == std::wstring::npos) return path.size();
+    const std::size_t share_end = path.find(L'\\', server_end + 1);
+    return share_end == std::wstring::npos ? path.size() : share_end + 1;
+  }
+  if (!path.empty() && path[0] == L'\\') return 1;
+  return 0;
+}
+
+// The folder above a folder path (both end in "\"), or empty at the root.
+std::wstring Above(const std::wstring& folder) {
+  const std::size_t root = RootLength(folder);
+  if (folder.size() <= root) return {};
+  const std::size_t cut = folder.rfind(L'\\', folder.size() - 2);
+  if (cut == std::wstring::npos || cut + 1 < root) return {};
+  return folder.substr(0, cut + 1);
+}
+
+// The nearest folder above this one that exists, or empty when there is none.
+std::wstring NearestExistingAbove(const std::wstring& folder) {
+  for (std::wstring p = Above(folder); !p.empty(); p = Above(p))
+    if (IsFolder(p)) return p;
+  return {};
+}
 
 }  // namespace
 
-struct FolderWatchWin32::Watch {
+// One course of the watch; the worker owns it with the watch, so it lives as long as the
+// worker needs it even when the watch has let the worker go.
+struct FolderWatchWin32::Course {
+  HWND target = nullptr;
   std::uint32_t id = 0;
-  std::wstring folder;
+  std::wstring folder;  // ends in "\"
+  std::wstring file;    // the HEX file's full path; empty for a wait
+  bool waiting = false;
   UniqueKernelHandle port;
-  UniqueKernelHandle directory;  // opened by the worker; closed by the window thread after the join
-  OVERLAPPED overlapped{};
+  UniqueKernelHandle directory;  // the watched folder, or the folder waited on
+  UniqueKernelHandle above;      // the folder above the watched one, when it could be watched
+  OVERLAPPED directory_request{};
+  OVERLAPPED above_request{};
+  bool directory_pending = false;
+  bool above_pending = false;
   alignas(DWORD) std::uint8_t buffer[kBufferBytes]{};
-  WorkerThread worker;
+  alignas(DWORD) std::uint8_t above_buffer[kAboveBufferBytes]{};
 
-  bool Request() {
+  bool RequestFolder(DWORD filter) {
     std::memset(buffer, 0, sizeof buffer);
-    overlapped = OVERLAPPED{};
-    return ::ReadDirectoryChangesW(directory.get(), buffer, kBufferBytes, FALSE, kFilter, nullptr, &overlapped,
-                                   nullptr) != FALSE;
+    directory_request = OVERLAPPED{};
+    directory_pending = ::ReadDirectoryChangesW(directory.get(), buffer, kBufferBytes, FALSE, filter, nullptr,
+                                                &directory_request, nullptr) != FALSE;
+    return directory_pending;
   }
 
-  void Run(HWND target) {
-    HANDLE opened = ::CreateFileW(folder.c_str(), FILE_LIST_DIRECTORY,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                  FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-    if (opened != INVALID_HANDLE_VALUE) directory.reset(opened);
-    const bool started = directory && ::CreateIoCompletionPort(directory.get(), port.get(), kBatchKey, 0) != nullptr &&
-                         Request();
-    if (!started) {
-      PostOwned(target, kWatchFailed, id, std::make_unique<std::string>(SystemText(::GetLastError())));
-      return;  // silent until the next path; the stop still finds this worker and joins it
+  bool RequestAbove() {
+    above_request = OVERLAPPED{};
+    above_pending = ::ReadDirectoryChangesW(above.get(), above_buffer, kAboveBufferBytes, FALSE, kAboveFilter,
+                                            nullptr, &above_request, nullptr) != FALSE;
+    return above_pending;
+  }
+
+  void Lost(const WatchLoss& loss) { PostOwned(target, kWatchLost, id, std::make_unique<WatchLoss>(loss)); }
+
+  // The folder is gone when its handle says it is being deleted or its path now names
+  // another folder or nothing.
+  bool FolderGone() { return DeletePending(directory.get()) || !StillThere(directory.get(), folder); }
+
+  void Run() {
+    if (waiting) {
+      RunWait();
+    } else {
+      RunWatch();
     }
-    bool pending = true;
+    Drain();
+  }
+
+  void RunWatch() {
+    directory = OpenFolder(folder, FILE_LIST_DIRECTORY);
+    if (!directory) {
+      const DWORD error = ::GetLastError();
+      return Lost(LossOf(error, MeansMissing(error)));
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (::GetFileInformationByHandle(directory.get(), &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
+      return Lost(LossOf(ERROR_DIRECTORY, true));  // a file stands where the folder should be
+    }
+    if (!::CreateIoCompletionPort(directory.get(), port.get(), kFolderKey, 0) || !RequestFolder(kFilter)) {
+      const DWORD error = ::GetLastError();
+      return Lost(LossOf(error, MeansMissing(error)));
+    }
+    // The folder above, to see this one deleted and made anew; without it the folder's own
+    // handle still tells on Windows.
+    if (const std::wstring above_path = Above(folder); !above_path.empty()) {
+      above = OpenFolder(above_path, FILE_LIST_DIRECTORY);
+      if (above && !(::CreateIoCompletionPort(above.get(), port.get(), kAboveKey, 0) && RequestAbove())) above.reset();
+    }
+    PostOwned(target, kWatchArmed, id, std::make_unique<std::optional<std::uint64_t>>(LastWriteTime(file)));
+
     for (;;) {
       DWORD bytes = 0;
       ULONG_PTR key = kStopKey;
       OVERLAPPED* done = nullptr;
       const BOOL ok = ::GetQueuedCompletionStatus(port.get(), &bytes, &key, &done, INFINITE);
-      if (done == nullptr && key == kStopKey) break;
-      if (done == nullptr) continue;
-      pending = false;
-      if (!ok) continue;  // the request failed (the folder went away): no more batches until the next path
-      // 0 bytes: the system dropped this batch's records; the window thread looks at the file.
-      auto batch = std::make_unique<std::vector<std::uint8_t>>(buffer, buffer + std::min<DWORD>(bytes, kBufferBytes));
+      if (done == nullptr) {
+        if (key == kStopKey) return;
+        continue;
+      }
+      if (done == &above_request) {
+        above_pending = false;
+        if (FolderGone()) return Lost(LossOf(ERROR_PATH_NOT_FOUND, true));
+        if (!ok || !RequestAbove()) above.reset();  // the folder above went wrong: its own handle still tells
+        continue;
+      }
+      directory_pending = false;
+      // The folder deleted: its handle is closed at once (Drain), so its name is free again.
+      if (FolderGone()) return Lost(LossOf(ERROR_PATH_NOT_FOUND, true));
+      if (!ok) return Lost({WatchLossKind::kReadFailed, SystemErrorText(::GetLastError())});
+      auto batch = std::make_unique<FolderBatch>();
+      // 0 bytes: the system dropped this batch's records; the stamp tells the window thread.
+      batch->records.assign(buffer, buffer + std::min<DWORD>(bytes, kBufferBytes));
+      batch->stamp = LastWriteTime(file);
       PostOwned(target, kFolderBatch, id, std::move(batch));
-      pending = Request();  // its result is not looked at: a failed request only means silence
+      if (!RequestFolder(kFilter)) return Lost({WatchLossKind::kReadFailed, SystemErrorText(::GetLastError())});
     }
-    if (pending && ::CancelIoEx(directory.get(), &overlapped)) {
+  }
+
+  void RunWait() {
+    const std::wstring waited_on = NearestExistingAbove(folder);
+    if (!waited_on.empty()) directory = OpenFolder(waited_on, FILE_LIST_DIRECTORY);
+    if (!directory || !::CreateIoCompletionPort(directory.get(), port.get(), kFolderKey, 0) ||
+        !RequestFolder(kAboveFilter)) {
+      ::PostMessageW(target, kWaitFailed, id, 0);
+      return;
+    }
+    // Made meanwhile (the folder, or a deeper one on its way): nothing more would be told here.
+    if (IsFolder(folder) || NearestExistingAbove(folder) != waited_on) {
+      ::PostMessageW(target, kFolderStirred, id, 0);
+      return;
+    }
+    for (;;) {
+      DWORD bytes = 0;
+      ULONG_PTR key = kStopKey;
+      OVERLAPPED* done = nullptr;
+      ::GetQueuedCompletionStatus(port.get(), &bytes, &key, &done, INFINITE);
+      if (done == nullptr) {
+        if (key == kStopKey) return;
+        continue;
+      }
+      directory_pending = false;
+      ::PostMessageW(target, kFolderStirred, id, 0);  // also when the folder waited on went away: look again
+      return;
+    }
+  }
+
+  // Cancels what is still asked of the system and waits for it to land, so the buffers are
+  // not in use when the course is freed; then the handles close.
+  void Drain() {
+    int pending = 0;
+    if (directory_pending && ::CancelIoEx(directory.get(), &directory_request)) ++pending;
+    if (above_pending && ::CancelIoEx(above.get(), &above_request)) ++pending;
+    while (pending > 0) {
       DWORD bytes = 0;
       ULONG_PTR key = 0;
       OVERLAPPED* done = nullptr;
       ::GetQueuedCompletionStatus(port.get(), &bytes, &key, &done, kCancelWaitMs);
+      if (done == nullptr && ::GetLastError() == WAIT_TIMEOUT) break;
+      if (done != nullptr) --pending;
     }
+    directory.reset();
+    above.reset();
   }
 };
 
@@ -76,29 +257,63 @@ FolderWatchWin32::FolderWatchWin32(HWND target) : target_(target) {}
 
 FolderWatchWin32::~FolderWatchWin32() { Stop(); }
 
-void FolderWatchWin32::Restart(std::uint32_t watch_id, const std::string& folder) {
+void FolderWatchWin32::Begin(std::shared_ptr<Course> course) {
   Stop();
-  auto watch = std::make_unique<Watch>();
-  watch->id = watch_id;
-  watch->folder = Widen(folder);
-  watch->port.reset(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
-  if (!watch->port) return;
-  Watch* raw = watch.get();
-  watch->worker = WorkerThread([raw, target = target_] { raw->Run(target); });
-  active_ = std::move(watch);
+  course->target = target_;
+  course->port.reset(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
+  if (!course->port) return;
+  worker_ = WorkerThread([course] { course->Run(); });
+  active_ = std::move(course);
+}
+
+void FolderWatchWin32::Restart(std::uint32_t watch_id, const std::string& folder, const std::string& file) {
+  auto course = std::make_shared<Course>();
+  course->id = watch_id;
+  course->folder = Widen(folder);
+  course->file = file.empty() ? std::wstring() : course->folder + Widen(file);
+  Begin(std::move(course));
+}
+
+void FolderWatchWin32::WaitFor(std::uint32_t watch_id, const std::string& folder) {
+  auto course = std::make_shared<Course>();
+  course->id = watch_id;
+  course->folder = Widen(folder);
+  course->waiting = true;
+  Begin(std::move(course));
 }
 
 void FolderWatchWin32::Stop() {
   if (!active_) return;
   ::PostQueuedCompletionStatus(active_->port.get(), 0, kStopKey, nullptr);
-  active_->worker.Join();
-  active_.reset();  // the folder's handle, then the port
+  // A worker still in the system's open of a folder that does not answer sees the stop when
+  // the open returns, and frees the course itself.
+  if (!worker_.JoinFor(kStopWaitMs)) worker_.Detach();
+  active_.reset();
 }
 
-std::optional<std::uint64_t> FileStampsWin32::LastWriteTime(const std::string& path) const {
-  WIN32_FILE_ATTRIBUTE_DATA data{};
-  if (!::GetFileAttributesExW(Widen(path).c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
-  return (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+void DeliverFolderWatchMessage(FolderWatcher& watcher, UINT msg, WPARAM wp, LPARAM lp) {
+  const auto id = static_cast<std::uint32_t>(wp);
+  switch (msg) {
+    case kWatchArmed:
+      watcher.OnArmed(id, *TakeOwned<std::optional<std::uint64_t>>(lp));
+      break;
+    case kFolderBatch: {
+      const std::unique_ptr<FolderBatch> batch = TakeOwned<FolderBatch>(lp);
+      watcher.OnBatch(id, batch->records, batch->stamp);
+      break;
+    }
+    case kWatchLost:
+      watcher.OnLost(id, *TakeOwned<WatchLoss>(lp));
+      break;
+    case kFolderStirred:
+      watcher.OnFolderStirred(id);
+      break;
+    case kWaitFailed:
+      watcher.OnWaitFailed(id);
+      break;
+    default:
+      break;
+  }
 }
 
 }  // namespace tamrik::win32

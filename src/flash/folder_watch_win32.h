@@ -1,49 +1,70 @@
 // The system's watch of the HEX file's folder: ReadDirectoryChangesW, overlapped, on an I/O
 // completion port, waited for by a worker thread of the watch's own.
 //
-// The worker never touches the program's state: it posts a copy of each batch to the window
-// thread (kFolderBatch) and reissues its request at once, so the buffer is only ever used by
-// one thread. A stop posts the port a packet with key 0; the worker cancels its request,
-// waits for the cancel to land and ends; the window thread joins it and closes the handles.
-// The worker never waits on the window thread, so the join cannot deadlock, and a restart
-// (every keystroke in the HEX box) costs one short join and returns at once: the new worker
-// opens the folder by itself.
+// Each course (a watch, or a wait for a missing folder) has its own worker, which owns what it
+// waits on and posts what it sees to the window thread; it never touches the program's state
+// and never waits on the window thread. A stop posts the port a packet with key 0: the worker
+// cancels its requests, waits for the cancels to land and ends. The window thread waits for it
+// only a bounded time: a worker still inside the system's open of a folder that does not
+// answer (a network share) ends by itself later, releasing what it owns. So a restart (every
+// keystroke in the HEX box) returns at once.
+//
+// A watched folder is also followed from the folder above it (names of folders made, removed,
+// renamed there): a clean build that deletes the folder and makes it anew ends the watch even
+// where the system says nothing on the folder's own handle.
 #pragma once
 
 #include <windows.h>
 
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "flash/auto_flash.h"
+#include "win32/messages_win32.h"
+#include "win32/worker_thread_win32.h"
 
 namespace tamrik::win32 {
 
+// kFolderBatch's payload.
+struct FolderBatch {
+  std::vector<std::uint8_t> records;          // empty when the system dropped them
+  std::optional<std::uint64_t> stamp;         // the HEX file's last-write time after the batch
+};
+
 class FolderWatchWin32 final : public FolderWatch {
  public:
-  // Batches and failures are posted to this window.
+  // Reports are posted to this window (kWatchArmed .. kWaitFailed).
   explicit FolderWatchWin32(HWND target);
   ~FolderWatchWin32() override;
   FolderWatchWin32(const FolderWatchWin32&) = delete;
   FolderWatchWin32& operator=(const FolderWatchWin32&) = delete;
 
-  void Restart(std::uint32_t watch_id, const std::string& folder) override;
+  void Restart(std::uint32_t watch_id, const std::string& folder, const std::string& file) override;
+  void WaitFor(std::uint32_t watch_id, const std::string& folder) override;
   void Stop() override;
 
   // Change records the watch asks for: writes, and names that appear or change (a file
   // written anew or renamed into place).
   static constexpr DWORD kFilter = FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_FILE_NAME;
   static constexpr DWORD kBufferBytes = 4097;
+  // How long a stop waits for the worker before it lets it end by itself.
+  static constexpr DWORD kStopWaitMs = 200;
+
+  struct Course;
 
  private:
-  struct Watch;
+  void Begin(std::shared_ptr<Course> course);
+
   HWND target_;
-  std::unique_ptr<Watch> active_;
+  std::shared_ptr<Course> active_;
+  WorkerThread worker_;
 };
 
-class FileStampsWin32 final : public FileStamps {
- public:
-  std::optional<std::uint64_t> LastWriteTime(const std::string& path) const override;
-};
+// The window messages of the watch, and their delivery to the watcher on the window thread.
+inline constexpr UINT kFolderWatchMessages[] = {kWatchArmed, kFolderBatch, kWatchLost, kFolderStirred, kWaitFailed};
+void DeliverFolderWatchMessage(FolderWatcher& watcher, UINT msg, WPARAM wp, LPARAM lp);
 
 }  // namespace tamrik::win32

@@ -17,7 +17,7 @@ void HexInput::Report(const std::string& text) {
 void HexInput::ApplyHexPath(const TData& path) {
   const std::string p = ToText(path);
   formatter_.Compose();
-  watcher_.TakePath(p);
+  watcher_.TakePath(CleanHexPath(p));
   SilentSet(p);
 }
 

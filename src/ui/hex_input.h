@@ -34,7 +34,8 @@ class HexInput {
   // The box's text changed (typing, pasting, deleting, a normal set). Unless the change came
   // from a silent set, the new text is written to the HEX setting, then applied.
   void OnBoxChanged();
-  // Compose (with the box's text as it is now), the watcher takes the path, then the box gets
+  // Compose (with the box's text as it is now), the watcher takes the path (as CleanHexPath
+  // makes it: the box and the setting keep the text as the user gave it), then the box gets
   // the path by a silent set. At startup the box still holds its earlier text when the line
   // is composed here; the board restore composes it last.
   void ApplyHexPath(const TData& path);

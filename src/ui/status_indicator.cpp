@@ -32,7 +32,22 @@ void StatusIndicator::Play(std::string_view hint) {
   }
   if (!frames_.empty()) ShowFrame(0);
 
-  view_.SetHintText(hint);
+  SetHint(hint);
+}
+
+void StatusIndicator::SetHint(std::string_view text) {
+  hint_ = text;
+  std::string shown = hint_;
+  for (const std::string& note : notes_)
+    if (!note.empty()) shown.append("\n").append(note);
+  view_.SetHintText(shown);
+}
+
+void StatusIndicator::SetNote(StatusNote note, std::string_view text) {
+  std::string& slot = notes_[static_cast<std::size_t>(note)];
+  if (slot == text) return;
+  slot = text;
+  SetHint(hint_);
 }
 
 void StatusIndicator::ShowFailure(std::string_view reason) {
@@ -51,7 +66,7 @@ void StatusIndicator::ShowProgress(const FlashProgress& progress) {
     text += progress.phase == FlashPhase::kWriting ? kWritingWord : kVerifyingWord;
     text += " " + std::to_string(progress.percent) + "%";
   }
-  view_.SetHintText(text);
+  SetHint(text);
 }
 
 void StatusIndicator::ShowFrame(std::size_t k) {

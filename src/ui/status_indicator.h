@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <span>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,9 @@ class StatusIndicator : public FlashStatusSink {
   // While "Прошиваю ..." is shown: the bar on the picture and the percentage in the tooltip.
   // Ignored in any other status.
   void ShowProgress(const FlashProgress& progress) override;
+  // The notes follow the status text in the tooltip, each on a line of its own, in the order
+  // of StatusNote, whatever the status.
+  void SetNote(StatusNote note, std::string_view text) override;
 
   // The selected status, none before the first call and after an index outside 0..3.
   std::optional<int> index() const { return index_; }
@@ -80,6 +84,8 @@ class StatusIndicator : public FlashStatusSink {
   void Play(std::string_view hint);
   void ShowFrame(std::size_t k);
   void OnFrameTimeOver();
+  // The tooltip: the status's own text, then the notes.
+  void SetHint(std::string_view text);
 
   Streams streams_;
   StatusView& view_;
@@ -89,6 +95,8 @@ class StatusIndicator : public FlashStatusSink {
   int height_ = 0;
   std::vector<GifFrame> frames_;
   std::size_t frame_ = 0;
+  std::string hint_;
+  std::array<std::string, kStatusNoteCount> notes_;
 };
 
 }  // namespace tamrik

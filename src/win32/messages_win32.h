@@ -18,11 +18,18 @@ enum PrivateMessage : UINT {
   // A hidden avrdude run has ended (avrdude exited, its error stream drained), or its reader
   // failed. wParam: the run id; lParam: AvrdudeExit*.
   kFlashEnded,
-  // A batch of folder change records. wParam: the watch id; lParam: std::vector<std::uint8_t>*,
-  // empty when the system dropped the batch.
+  // The folder watch (flash/folder_watch_win32.h carries the payload types); wParam: the
+  // watch id.
+  // The watch is in place. lParam: std::optional<std::uint64_t>* (the HEX file's stamp).
+  kWatchArmed,
+  // A batch of folder change records. lParam: FolderBatch*.
   kFolderBatch,
-  // A watch could not start. wParam: the watch id; lParam: std::string* (the system's text).
-  kWatchFailed,
+  // The folder is not watched (missing, deleted, a failed read). lParam: WatchLoss*.
+  kWatchLost,
+  // A folder was made, removed or renamed in the folder waited on. lParam: unused.
+  kFolderStirred,
+  // No folder above the missing one can be watched. lParam: unused.
+  kWaitFailed,
 };
 
 // Posts a message that owns its payload; the payload is freed here when the post fails.

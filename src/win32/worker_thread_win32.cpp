@@ -21,6 +21,13 @@ WorkerThread::WorkerThread(std::function<void()> work) {
   handle_.reset(thread);
 }
 
+bool WorkerThread::JoinFor(DWORD ms) {
+  if (!handle_) return true;
+  if (::WaitForSingleObject(handle_.get(), ms) != WAIT_OBJECT_0) return false;
+  handle_.reset();
+  return true;
+}
+
 void WorkerThread::Join() {
   if (!handle_) return;
   ::WaitForSingleObject(handle_.get(), INFINITE);

@@ -31,6 +31,11 @@ class WorkerThread {
   bool joinable() const { return static_cast<bool>(handle_); }
   // Waits until the work has returned (at once when there is none).
   void Join();
+  // Waits at most this long; true (and the thread released) when the work has returned.
+  bool JoinFor(DWORD ms);
+  // Lets the work run to its end by itself; the thread's handle is closed now. The work
+  // must own whatever it uses.
+  void Detach() { handle_.reset(); }
 
  private:
   UniqueKernelHandle handle_;

@@ -27,6 +27,9 @@ class RecordingSink : public FlashStatusSink {
     shown.push_back({clock_.now(), "progress " + std::to_string(static_cast<int>(p.phase)) + " " +
                                        std::to_string(p.percent)});
   }
+  void SetNote(StatusNote note, std::string_view text) override {
+    shown.push_back({clock_.now(), "note " + std::to_string(static_cast<int>(note)) + ": " + std::string(text)});
+  }
   std::vector<Shown> shown;
 
  private:
@@ -237,6 +240,69 @@ TEST_F(FlashRunTest, APathTheAnsiCodePageCannotHoldGoesToAvrdudeInItsShortForm) 
   clock_.Advance(100);
   EXPECT_EQ(sink_.shown.back().what, "failure: " + std::string(FlashReasons::kUnreadablePath));
   EXPECT_EQ(launcher_.log.back().what, "stop hidden") << "nothing started";
+}
+
+
+// A rebuild during a run or while "Готово." waits for its 2000 ms: the board may hold the
+// older firmware, so "Нет изменений." must not follow (the change itself is shown by the
+// auto-flash side, not by the runs).
+TEST_F(FlashRunTest, ARewriteDuringARunOrAfterDoneIsNeverFollowedByNoChanges) {
+  const struct {
+    const char* name;
+    std::int32_t console;     // the stored console value: 0 hidden, 1 console
+    std::uint64_t rewrite_at;  // the run starts at 0, avrdude at 100
+    std::uint32_t exit_code;
+    std::vector<std::string> shown;
+  } cases[] = {
+      {"hidden, 0.5 s after done", 0, 1600, 0, {"0 status 2", "1100 status 3"}},
+      {"hidden, 1.9 s after done", 0, 3000, 0, {"0 status 2", "1100 status 3"}},
+      {"hidden, during the run", 0, 600, 0, {"0 status 2", "1100 status 3", "3100 status 1"}},
+      {"hidden, during the run that fails", 0, 600, 1, {"0 status 2", "1100 failure: avrdude завершился с кодом 1"}},
+      {"hidden, before avrdude started: it read the new file", 0, 50, 0,
+       {"0 status 2", "1100 status 3", "3100 status 0"}},
+      {"hidden, 2.1 s after done: too late to matter", 0, 3200, 0, {"0 status 2", "1100 status 3", "3100 status 0"}},
+      {"console, seen once the run has ended", 1, 1100, 0, {"0 status 2", "100 status 3"}},
+      {"console, 1.9 s after done", 1, 2000, 0, {"0 status 2", "100 status 3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeClock clock;
+    RecordingSink sink{clock};
+    FakeLauncher launcher{clock};
+    launcher.console_exit = {std::nullopt, c.exit_code, ""};
+    FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
+                                          [this] { return hex_; }, [](bool) {}, [](bool) {}}};
+    runner.ApplyConsoleMode(TData(c.console));
+    runner.StartFlashRun();
+    bool rewritten = false;
+    auto rewrite_when_due = [&] {
+      if (!rewritten && clock.now() >= c.rewrite_at) {
+        rewritten = true;
+        runner.OnHexRewritten();
+      }
+    };
+    for (std::uint64_t t = 0; t < 6000; t += 50) {
+      rewrite_when_due();
+      if (t == 1100 && runner.held_run()) runner.OnHiddenExit(*runner.held_run(), {std::nullopt, c.exit_code, ""});
+      rewrite_when_due();
+      clock.Advance(50);
+    }
+    std::vector<std::string> shown;
+    for (const auto& s : sink.shown) shown.push_back(std::to_string(s.at) + " " + s.what);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
+TEST_F(FlashRunTest, AfterARunThatSawARewriteTheNextRunStartsClean) {
+  runner_.ApplyConsoleMode(TData(0));
+  runner_.StartFlashRun();
+  clock_.Advance(100);
+  runner_.OnHexRewritten();  // during the first run
+  runner_.StartFlashRun();   // the change delay's run, which flashes the new file
+  clock_.Advance(100);
+  runner_.OnHiddenExit(2, {});
+  clock_.Advance(2000);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 status 2", "200 status 3", "2200 status 0"}));
 }
 
 }  // namespace

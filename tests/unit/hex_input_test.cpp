@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "doubles/fake_clock.h"
 #include "doubles/fake_settings_store.h"
 #include "settings/settings.h"
 
@@ -41,16 +42,14 @@ class FakeBox : public HexBox {
 class LoggingWatch : public FolderWatch {
  public:
   explicit LoggingWatch(Log& log) : log_(log) {}
-  void Restart(std::uint32_t, const std::string& folder) override { log_.lines.push_back("watch " + folder); }
+  void Restart(std::uint32_t, const std::string& folder, const std::string&) override {
+    log_.lines.push_back("watch " + folder);
+  }
+  void WaitFor(std::uint32_t, const std::string&) override {}
   void Stop() override {}
 
  private:
   Log& log_;
-};
-
-class NoStamps : public FileStamps {
- public:
-  std::optional<std::uint64_t> LastWriteTime(const std::string&) const override { return std::nullopt; }
 };
 
 class LoggingForm : public FormView {
@@ -79,8 +78,8 @@ class HexInputTest : public ::testing::Test {
                                                         [] { return std::string("115200"); },
                                                         [this] { return box_.Text(); }}};
   LoggingWatch watch_{log_};
-  NoStamps stamps_;
-  FolderWatcher watcher_{watch_, stamps_, [] {}};
+  testing::FakeClock clock_;
+  FolderWatcher watcher_{FolderWatcher::Parts{watch_, clock_, [] {}, {}}};
   LoggingForm form_{log_};
   PanelSwitch panel_{form_};
   HexInput input_{box_, store_, formatter_, watcher_, panel_};
@@ -107,6 +106,16 @@ TEST_F(HexInputTest, EveryChangeTheUserMakesIsWrittenThenApplied) {
   EXPECT_EQ(formatter_.line(), "");
   box_.Type("x");
   EXPECT_EQ(store_.writes().size(), 3u) << "no keystroke is swallowed after a silent set";
+}
+
+TEST_F(HexInputTest, APastedPathIsWatchedWithoutItsQuotesAndBlanksWhileTheBoxAndTheSettingKeepThem) {
+  input_.ApplyHexPath(TData(""));
+  log_.lines.clear();
+  box_.Type(" \"C:/fw/build\\blink.hex\" ");
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"write", "watch C:\\fw\\build\\", "box  \"C:/fw/build\\blink.hex\" "}))
+      << "the user's text stays in the box: a blank typed at the end is not taken away under the caret";
+  EXPECT_EQ(ReadSetting(store_, kHexSetting), TData(" \"C:/fw/build\\blink.hex\" "));
+  EXPECT_EQ(watcher_.hex_name(), "blink.hex");
 }
 
 TEST_F(HexInputTest, DroppedFilesOpenThePanelAndAreAppliedOneAfterTheOther) {

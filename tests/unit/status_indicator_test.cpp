@@ -194,6 +194,27 @@ TEST_F(StatusIndicatorTest, ProgressShowsOnlyWhileFlashingAndGoesWithTheNextStat
   EXPECT_EQ(view_.hints.back(), "Готово.") << "a late report changes nothing";
 }
 
+TEST_F(StatusIndicatorTest, NotesFollowTheStatusTextOnLinesOfTheirOwnUntilTakenAway) {
+  indicator_.ShowStatus(0);
+  const std::size_t pictures = view_.pictures.size();
+  indicator_.SetNote(StatusNote::kSettings, "settings line");
+  indicator_.SetNote(StatusNote::kWatch, "watch line");
+  EXPECT_EQ(view_.hints.back(), "Нет изменений.\nwatch line\nsettings line") << "in the notes' order, not the calls'";
+  EXPECT_EQ(view_.pictures.size(), pictures) << "the picture stays as it is";
+
+  indicator_.ShowStatus(2);
+  indicator_.ShowProgress({FlashPhase::kWriting, 42});
+  EXPECT_EQ(view_.hints.back(), "Прошиваю ... запись 42%\nwatch line\nsettings line");
+  indicator_.ShowFailure("why");
+  EXPECT_EQ(view_.hints.back(), "Ошибка прошивки! why\nwatch line\nsettings line");
+
+  indicator_.SetNote(StatusNote::kWatch, "");
+  EXPECT_EQ(view_.hints.back(), "Ошибка прошивки! why\nsettings line") << "the failure's reason stays";
+  const std::size_t hints = view_.hints.size();
+  indicator_.SetNote(StatusNote::kWatch, "");
+  EXPECT_EQ(view_.hints.size(), hints) << "an unchanged note sets nothing";
+}
+
 TEST(StatusIndicator, AStreamThatDoesNotDecodeShowsNothingButStillSetsTheTooltip) {
   const Bytes garbage = {'G', 'I', 'F'};
   const StatusIndicator::Streams streams = {std::span<const std::uint8_t>(), garbage, garbage, garbage, garbage};

@@ -22,9 +22,6 @@ namespace fs = std::filesystem;
 using testing::PumpFor;
 using testing::PumpUntil;
 
-// How long a new watch may take to open its folder before a change is sure to be seen.
-constexpr DWORD kSettleMs = 300;
-
 fs::path NewFolder(const std::wstring& name) {
   wchar_t temp[MAX_PATH] = {};
   ::GetTempPathW(MAX_PATH, temp);
@@ -38,34 +35,36 @@ void Append(const fs::path& file) { std::ofstream(file, std::ios::app | std::ios
 
 class FolderWatchTest : public ::testing::Test {
  protected:
+  using State = FolderWatcher::State;
+
   FolderWatchTest() {
-    window_.Route(kFolderBatch, [this](WPARAM wp, LPARAM lp) {
-      watcher_.OnBatch(static_cast<std::uint32_t>(wp), *TakeOwned<std::vector<std::uint8_t>>(lp));
-    });
-    window_.Route(kWatchFailed, [this](WPARAM wp, LPARAM lp) {
-      watcher_.OnWatchFailed(static_cast<std::uint32_t>(wp), *TakeOwned<std::string>(lp));
-    });
+    for (const UINT msg : kFolderWatchMessages) {
+      window_.Route(msg, [this, msg](WPARAM wp, LPARAM lp) { DeliverFolderWatchMessage(watcher_, msg, wp, lp); });
+    }
   }
   ~FolderWatchTest() override { watch_.Stop(); }
 
+  bool StateBecomes(State state, DWORD timeout_ms = 5000) {
+    return PumpUntil([&] { return watcher_.state() == state; }, timeout_ms);
+  }
+  // The path taken and its watch in place.
   void Watch(const fs::path& file) {
     watcher_.TakePath(Narrow(file.wstring()));
-    PumpFor(kSettleMs);
+    ASSERT_TRUE(StateBecomes(State::kWatching)) << "the watch of " << file << " is in place";
   }
   // Rewrites seen after the action, given time to arrive.
   int SeenAfter(const std::function<void()>& action, int expected) {
     const int before = rewrites_;
     action();
-    PumpUntil([&] { return rewrites_ - before >= expected; }, 3000);
+    PumpUntil([&] { return rewrites_ - before >= expected; }, 5000);
     PumpFor(200);  // and nothing more comes
     return rewrites_ - before;
   }
 
   MainWindow window_;
   FolderWatchWin32 watch_{window_.hwnd()};
-  FileStampsWin32 stamps_;
   int rewrites_ = 0;
-  FolderWatcher watcher_{watch_, stamps_, [this] { ++rewrites_; }};
+  FolderWatcher watcher_{FolderWatcher::Parts{watch_, window_.timers(), [this] { ++rewrites_; }, {}}};
 };
 
 TEST_F(FolderWatchTest, WritesToTheHexFileAreSeenAndOtherFilesAreNot) {
@@ -139,25 +138,111 @@ TEST_F(FolderWatchTest, ALinuxProgramWritingIntoTheFolderIsSeen) {
   fs::remove_all(dir);
 }
 
-TEST_F(FolderWatchTest, AMissingFolderIsSilentUntilThePathIsAppliedAgain) {
-  const fs::path dir = NewFolder(L"later");
-  fs::remove_all(dir);
-  const fs::path hex = dir / L"fw.hex";
-  Watch(hex);
-  EXPECT_TRUE(PumpUntil([&] { return !watcher_.last_failure().empty(); }, 3000)) << "the failure is kept, not shown";
-  fs::create_directories(dir);
-  EXPECT_EQ(SeenAfter([&] { Append(hex); }, 0), 0);
-  Watch(hex);
-  EXPECT_GE(SeenAfter([&] { Append(hex); }, 1), 1);
+// A Linux program's shell command, run to its end (the run command's builds are Linux programs).
+bool RunUnixShell(const std::string& script) {
+  std::wstring command = L"start /wait /unix /bin/sh -c \"" + Widen(script) + L"\"";
+  return _wsystem(command.c_str()) == 0;
+}
 
-  fs::remove_all(dir);  // deleted while watched
-  PumpFor(300);  // no crash, nothing shown (whether Wine still reports the path afterwards is Wine's)
-  const fs::path next = NewFolder(L"next") / L"fw.hex";
-  Append(next);
-  Watch(next);
-  EXPECT_GE(SeenAfter([&] { Append(next); }, 1), 1) << "the next path watches again";
-  fs::remove_all(next.parent_path());
+std::string UnixPath(const fs::path& path) {
+  using ToUnix = char*(CDECL*)(const wchar_t*);
+  const auto to_unix = reinterpret_cast<ToUnix>(
+      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+  if (to_unix == nullptr) return {};
+  char* unix_path = to_unix(path.c_str());
+  if (unix_path == nullptr) return {};
+  std::string out = unix_path;
+  ::HeapFree(::GetProcessHeap(), 0, unix_path);
+  return out;
+}
+
+// A clean build: the output folder deleted with everything in it, made anew, the HEX file
+// written into it, twenty times. Every round is seen, and the watch never keeps the folder
+// from being deleted or made anew.
+TEST_F(FolderWatchTest, AFolderDeletedAndMadeAnewIsWatchedAgainEveryTime) {
+  const fs::path dir = NewFolder(L"clean");
+  const fs::path build = dir / L"build";
+  const fs::path hex = build / L"fw.hex";
+  fs::create_directories(build);
+  Append(hex);
+  Watch(hex);
+  const std::string b = "'" + UnixPath(build) + "'";
+  ASSERT_NE(b, "''") << "Linux paths under Wine";
+  for (int round = 0; round < 20; ++round) {
+    SCOPED_TRACE(round);
+    // A build run from Linux: the folder really goes and a new one comes at once. (A Windows
+    // program's deletion leaves the folder "delete pending" while the watch holds it: Windows
+    // then ends the watch's read with an error, Wine says nothing and keeps the folder.)
+    EXPECT_GE(SeenAfter([&] { ASSERT_TRUE(RunUnixShell("rm -rf " + b + " && mkdir " + b + " && echo x > " + b +
+                                                        "/fw.hex")); },
+                        1),
+              1);
+    EXPECT_TRUE(StateBecomes(State::kWatching));
+  }
+  watcher_.Stop();
   fs::remove_all(dir);
+}
+
+// The course of a folder that is not there: the note says so while it lasts; the levels made
+// one by one bring the watch back, and the HEX file written there is a rewrite.
+TEST_F(FolderWatchTest, AFolderMadeLevelByLevelAfterThePathIsWatchedOnceItIsThere) {
+  std::vector<std::string> notes;
+  FolderWatcher watcher{FolderWatcher::Parts{watch_, window_.timers(), [this] { ++rewrites_; },
+                                             [&](std::string_view note) { notes.emplace_back(note); }}};
+  for (const UINT msg : kFolderWatchMessages) {
+    window_.Route(msg, [&watcher, msg](WPARAM wp, LPARAM lp) { DeliverFolderWatchMessage(watcher, msg, wp, lp); });
+  }
+  const fs::path dir = NewFolder(L"levels");
+  const fs::path deepest = dir / L"a" / L"b" / L"c";
+  const fs::path hex = deepest / L"fw.hex";
+  watcher.TakePath(Narrow(hex.wstring()));
+  ASSERT_TRUE(PumpUntil([&] { return watcher.state() == State::kWaiting; }, 5000));
+  ASSERT_FALSE(notes.empty());
+  EXPECT_EQ(notes.back(), "Файл не отслеживается: нет папки " + Narrow(deepest.wstring()) + "\\");
+  for (const fs::path& level : {dir / L"a", dir / L"a" / L"b", deepest}) {
+    fs::create_directory(level);
+    PumpFor(100);
+  }
+  ASSERT_TRUE(PumpUntil([&] { return watcher.state() == State::kWatching; }, 5000));
+  EXPECT_EQ(notes.back(), "") << "the note goes";
+  const int before = rewrites_;
+  Append(hex);
+  EXPECT_TRUE(PumpUntil([&] { return rewrites_ > before; }, 5000));
+
+  ASSERT_TRUE(RunUnixShell("rm -rf '" + UnixPath(dir / L"a") + "'"));  // deleted and not made again
+  ASSERT_TRUE(PumpUntil([&] { return watcher.state() == State::kWaiting; }, 5000));
+  EXPECT_EQ(notes.back(), "Файл не отслеживается: нет папки " + Narrow(deepest.wstring()) + "\\");
+  watcher.Stop();
+  fs::remove_all(dir);
+}
+
+TEST_F(FolderWatchTest, AFolderReplacedByAFileIsWaitedForUntilItIsAFolderAgain) {
+  const fs::path dir = NewFolder(L"replaced");
+  const fs::path build = dir / L"build";
+  const fs::path hex = build / L"fw.hex";
+  fs::create_directories(build);
+  Watch(hex);
+  const std::string b = "'" + UnixPath(build) + "'";
+  ASSERT_TRUE(RunUnixShell("rm -rf " + b + " && echo x > " + b));  // a file of the folder's name
+  ASSERT_TRUE(StateBecomes(State::kWaiting));
+  EXPECT_EQ(SeenAfter([&] { Append(dir / L"other"); }, 0), 0);
+  EXPECT_GE(SeenAfter([&] { ASSERT_TRUE(RunUnixShell("rm " + b + " && mkdir " + b + " && echo x > " + b + "/fw.hex")); },
+                      1),
+            1);
+  watcher_.Stop();
+  fs::remove_all(dir);
+}
+
+TEST_F(FolderWatchTest, APathOnADriveThatIsNotThereIsTriedAgainByTheTimer) {
+  std::wstring drive;
+  for (wchar_t letter = L'Q'; letter <= L'Y' && drive.empty(); ++letter) {
+    const std::wstring root = std::wstring(1, letter) + L":\\";
+    if (::GetDriveTypeW(root.c_str()) == DRIVE_NO_ROOT_DIR) drive = root;
+  }
+  ASSERT_FALSE(drive.empty());
+  watcher_.TakePath(Narrow(drive) + "fw\\fw.hex");
+  EXPECT_TRUE(StateBecomes(State::kRetrying)) << "no folder above it to wait on";
+  EXPECT_NE(watcher_.note(), "");
 }
 
 TEST_F(FolderWatchTest, AThousandRestartsLeaveNoThreadOrHandleBehind) {
@@ -170,9 +255,17 @@ TEST_F(FolderWatchTest, AThousandRestartsLeaveNoThreadOrHandleBehind) {
   PumpFor(100);
   const int threads = testing::ThreadCount(pid);
   const int handles = testing::HandleCount(pid);
-  for (int i = 0; i < 1000; ++i) watcher_.TakePath(Narrow((i % 2 ? hex : dir / L"missing" / L"x.hex").wstring()));
-  watch_.Stop();
-  PumpFor(300);  // the failures and batches posted meanwhile are taken
+  // Paths whose folder is there, missing, or comes and goes meanwhile.
+  const fs::path coming = dir / L"coming";
+  for (int i = 0; i < 1000; ++i) {
+    const fs::path path = i % 3 == 0 ? hex : i % 3 == 1 ? dir / L"missing" / L"x.hex" : coming / L"x.hex";
+    watcher_.TakePath(Narrow(path.wstring()));
+    if (i % 7 == 0) fs::create_directory(coming);
+    if (i % 7 == 3) fs::remove_all(coming);
+    if (i % 50 == 0) PumpFor(5);  // and the reports meanwhile are taken
+  }
+  watcher_.Stop();
+  PumpFor(500);  // the reports posted meanwhile are taken
   EXPECT_EQ(testing::ThreadCount(pid), threads);
   EXPECT_LE(testing::HandleCount(pid), handles + 2) << "at most a handle the system caches";
   fs::remove_all(dir);
