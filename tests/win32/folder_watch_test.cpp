@@ -11,6 +11,7 @@
 #include "flash/folder_watch_win32.h"
 #include "process_counts.h"
 #include "pump.h"
+#include "unix_shell.h"
 #include "ui/main_window_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
@@ -21,6 +22,9 @@ namespace {
 namespace fs = std::filesystem;
 using testing::PumpFor;
 using testing::PumpUntil;
+using testing::RunUnixShell;
+using testing::ShellQuoted;
+using testing::UnixPath;
 
 fs::path NewFolder(const std::wstring& name) {
   wchar_t temp[MAX_PATH] = {};
@@ -122,38 +126,14 @@ TEST_F(FolderWatchTest, CyrillicAndChineseNamesAreWatched) {
 }
 
 TEST_F(FolderWatchTest, ALinuxProgramWritingIntoTheFolderIsSeen) {
-  using ToUnix = char*(CDECL*)(const wchar_t*);
-  const auto to_unix = reinterpret_cast<ToUnix>(
-      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (to_unix == nullptr) GTEST_SKIP() << "not under Wine";
   const fs::path dir = NewFolder(L"linux");
   const fs::path hex = dir / L"fw.hex";
   Append(hex);
+  if (UnixPath(hex).empty()) GTEST_SKIP() << "not under Wine";
   Watch(hex);
-  char* unix_path = to_unix(hex.c_str());
-  ASSERT_NE(unix_path, nullptr);
-  std::wstring command = L"start /unix /bin/sh -c \"echo x >> '" + Widen(unix_path) + L"'\"";
-  ::HeapFree(::GetProcessHeap(), 0, unix_path);
-  EXPECT_GE(SeenAfter([&] { _wsystem(command.c_str()); }, 1), 1);
+  EXPECT_GE(SeenAfter([&] { ASSERT_TRUE(RunUnixShell("echo x >> " + ShellQuoted(hex))); }, 1), 1);
+  watcher_.Stop();
   fs::remove_all(dir);
-}
-
-// A Linux program's shell command, run to its end (the run command's builds are Linux programs).
-bool RunUnixShell(const std::string& script) {
-  std::wstring command = L"start /wait /unix /bin/sh -c \"" + Widen(script) + L"\"";
-  return _wsystem(command.c_str()) == 0;
-}
-
-std::string UnixPath(const fs::path& path) {
-  using ToUnix = char*(CDECL*)(const wchar_t*);
-  const auto to_unix = reinterpret_cast<ToUnix>(
-      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
-  if (to_unix == nullptr) return {};
-  char* unix_path = to_unix(path.c_str());
-  if (unix_path == nullptr) return {};
-  std::string out = unix_path;
-  ::HeapFree(::GetProcessHeap(), 0, unix_path);
-  return out;
 }
 
 // A clean build: the output folder deleted with everything in it, made anew, the HEX file
@@ -166,7 +146,7 @@ TEST_F(FolderWatchTest, AFolderDeletedAndMadeAnewIsWatchedAgainEveryTime) {
   fs::create_directories(build);
   Append(hex);
   Watch(hex);
-  const std::string b = "'" + UnixPath(build) + "'";
+  const std::string b = ShellQuoted(build);
   ASSERT_NE(b, "''") << "Linux paths under Wine";
   for (int round = 0; round < 20; ++round) {
     SCOPED_TRACE(round);
@@ -209,7 +189,7 @@ TEST_F(FolderWatchTest, AFolderMadeLevelByLevelAfterThePathIsWatchedOnceItIsTher
   Append(hex);
   EXPECT_TRUE(PumpUntil([&] { return rewrites_ > before; }, 5000));
 
-  ASSERT_TRUE(RunUnixShell("rm -rf '" + UnixPath(dir / L"a") + "'"));  // deleted and not made again
+  ASSERT_TRUE(RunUnixShell("rm -rf " + ShellQuoted(dir / L"a")));  // deleted and not made again
   ASSERT_TRUE(PumpUntil([&] { return watcher.state() == State::kWaiting; }, 5000));
   EXPECT_EQ(notes.back(), "Файл не отслеживается: нет папки " + Narrow(deepest.wstring()) + "\\");
   watcher.Stop();
@@ -222,7 +202,7 @@ TEST_F(FolderWatchTest, AFolderReplacedByAFileIsWaitedForUntilItIsAFolderAgain) 
   const fs::path hex = build / L"fw.hex";
   fs::create_directories(build);
   Watch(hex);
-  const std::string b = "'" + UnixPath(build) + "'";
+  const std::string b = ShellQuoted(build);
   ASSERT_TRUE(RunUnixShell("rm -rf " + b + " && echo x > " + b));  // a file of the folder's name
   ASSERT_TRUE(StateBecomes(State::kWaiting));
   EXPECT_EQ(SeenAfter([&] { Append(dir / L"other"); }, 0), 0);

@@ -1,0 +1,101 @@
+// Rebuilds as builds make them, seen by the real executable with the stand-in avrdude: clean
+// builds that delete the output folder, a folder made after the start, rebuilds during a run
+// and right after "Готово.".
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "../win32/unix_shell.h"
+#include "tool_process.h"
+
+namespace tamrik::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The note the status picture's text carries while the HEX file's folder is not watched.
+const std::wstring kNotWatched = L"\u0424\u0430\u0439\u043b \u043d\u0435 \u043e\u0442\u0441\u043b\u0435\u0436\u0438\u0432\u0430\u0435\u0442\u0441\u044f";  // "Файл не отслеживается"
+
+bool NoteShown(HWND main) { return StatusTextOf(main).find(kNotWatched) != std::wstring::npos; }
+
+void WriteHex(const fs::path& file) { std::ofstream(file, std::ios::binary) << ":00000001FF\n"; }
+
+TEST(Rebuilds, CleanBuildsInAutoModeAreEachFlashedOnceAndAMissingFolderIsToldUntilItComes) {
+  ToolFolder folder;
+  folder.AddAvrdude("exit 0\n");
+  const fs::path build = fs::path(folder.path()) / L"build";
+  const fs::path hex = build / L"fw.hex";
+  folder.Write(L"Init", L"HEX", hex.wstring());
+  folder.Write(L"Init", L"Auto", L"1");
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  // Not built yet: the folder is missing, and the tooltip says so under the status.
+  ASSERT_TRUE(WaitUntil([&] { return NoteShown(main); }, 10000)) << Narrow(StatusTextOf(main));
+  EXPECT_EQ(StatusTextOf(main).substr(0, StatusTexts::kNoChanges.size()), StatusTexts::kNoChanges);
+  EXPECT_NE(StatusTextOf(main).find(build.wstring() + L"\\"), std::wstring::npos) << "names the folder";
+
+  fs::create_directory(build);
+  ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(main) == StatusTexts::kNoChanges; }, 10000)) << "the note goes";
+  WriteHex(hex);
+  ASSERT_TRUE(WaitUntil([&] { return folder.AvrdudeStarts().size() == 1; }, 10000)) << "the first build";
+
+  const std::string b = ShellQuoted(build);
+  for (std::size_t round = 2; round <= 4; ++round) {
+    SCOPED_TRACE(round);
+    ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(main) == StatusTexts::kNoChanges; }, 10000));
+    ASSERT_TRUE(RunUnixShell("rm -rf " + b + " && mkdir " + b + " && echo :00000001FF > " + b + "/fw.hex"));
+    ASSERT_TRUE(WaitUntil([&] { return folder.AvrdudeStarts().size() == round; }, 10000));
+  }
+  ::Sleep(2500);  // a second run for one of them would have started by now
+  EXPECT_EQ(folder.AvrdudeStarts().size(), 4u) << "each rebuild flashed once";
+
+  ASSERT_TRUE(RunUnixShell("rm -rf " + b));  // deleted, not made again
+  EXPECT_TRUE(WaitUntil([&] { return NoteShown(main); }, 10000));
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u);
+}
+
+// Manual mode: the user flashed, then rebuilt; the board holds the older firmware, so the
+// status must not say "Нет изменений." afterwards.
+TEST(Rebuilds, ARebuildDuringARunOrRightAfterDoneLeavesTheChangeShown) {
+  const struct {
+    const char* name;
+    const char* script;  // the stand-in avrdude's
+    bool rewrite_during_run;
+  } cases[] = {
+      {"right after \"Готово.\"", "exit 0\n", false},
+      {"during the run", "wait 1500\nexit 0\n", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolFolder folder;
+    folder.AddAvrdude(c.script);
+    const fs::path hex = fs::path(folder.path()) / L"fw.hex";
+    WriteHex(hex);
+    folder.Write(L"Init", L"HEX", hex.wstring());
+    ToolProcess tool(folder, L"");
+    HWND main = tool.WaitForWindow(kMainClass);
+    ASSERT_NE(main, nullptr);
+    ClickStatus(main);
+    if (c.rewrite_during_run) {
+      ASSERT_TRUE(WaitUntil([&] { return folder.AvrdudeStarts().size() == 1; }));
+      WriteHex(hex);
+      ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(main) == StatusTexts::kChanged; }, 5000));
+    }
+    ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(main) == StatusTexts::kDone; }, 10000));
+    if (!c.rewrite_during_run) WriteHex(hex);
+    ::Sleep(3000);  // past the 2000 ms after "Готово."
+    EXPECT_EQ(StatusTextOf(main), StatusTexts::kChanged) << Narrow(StatusTextOf(main));
+    EXPECT_EQ(folder.AvrdudeStarts().size(), 1u) << "manual mode starts nothing by itself";
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(tool.WaitForExit(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace tamrik::testing
