@@ -12,9 +12,12 @@
 //     every millisecond;
 //   - CPU of the tool and of the Wine server while a hidden run waits on a silent avrdude,
 //     beside a reader that peeks the pipes and pauses 1 ms (what a run once cost);
-//   - threads and handles after 1,000 path restarts and 100 runs, beside the counts before.
+//   - threads and handles after 1,000 path restarts and 100 runs, beside the counts before;
+//   - a clean build (the HEX file's folder deleted by a Linux program, then made anew): the
+//     folder made to the watch back in place, the HEX file written there to avrdude's process
+//     created, and CPU over 30 s while the folder stays missing, beside the idle figure.
 // Usage: tool_bench.exe WINESERVER_UNIX_PID [ROUNDS [ROW...]], rows: start idle rewrite exit
-// silent counts (all when none is named).
+// silent counts clean (all when none is named).
 #include <windows.h>
 #include <psapi.h>
 
@@ -30,6 +33,7 @@
 #include "bench_table.h"
 #include "e2e/tool_process.h"
 #include "win32/process_counts.h"
+#include "win32/unix_shell.h"
 
 namespace tamrik::bench {
 namespace {
@@ -380,7 +384,7 @@ void StartRow(Session& session, int rounds) {
 
 // Working set beside the anchors' (all three shown and settled), then processor time over
 // 30 s of idling beside the least window's over the same 30 s.
-void IdleRows(Session& session) {
+double IdleRows(Session& session) {
   const std::wstring here = testing::FolderOfThisExe();
   Shown least = StartAndShow(here + L"\\least_window_bench.exe", here, kLeastClass);
   Shown bare = StartAndShow(here + L"\\bare_window_bench.exe", here, kBareClass);
@@ -403,6 +407,7 @@ void IdleRows(Session& session) {
            "least window " + Cpu(spent[1]) + " over the same 30 s",
            spent[0] < 0 ? "-" : Number(spent[0] / kIdleMs * 100, 3) + "% of a core", "about zero, no timer running");
   if (least.window != nullptr) least.program->Close(least.window);
+  return spent[0];
 }
 
 // How long CreateProcessW takes until the system has created the process (started hidden in
@@ -580,6 +585,60 @@ void CountsRow(Session& session, const std::string& at_start) {
            "back where they started");
 }
 
+// The note the status picture's text carries while the HEX file's folder is not watched.
+bool NotWatched(const std::wstring& status) {
+  return status.find(L"\u0424\u0430\u0439\u043b \u043d\u0435 \u043e\u0442\u0441\u043b\u0435\u0436\u0438\u0432\u0430\u0435\u0442\u0441\u044f") !=
+         std::wstring::npos;  // "Файл не отслеживается"
+}
+
+void CleanBuildRows(Session& session, int rounds, double idle_cpu_ms) {
+  session.tool.AddAvrdude("wait 300\nexit 0\n");
+  const std::string folder = testing::ShellQuoted(session.firmware);
+  Samples rearmed, seen_at, created_at;
+  for (int round = 0; round < rounds; ++round) {
+    if (!session.WaitForStatus(testing::StatusTexts::kNoChanges) && !session.WaitForStatus(kDone)) break;
+    if (!testing::RunUnixShell("rm -rf " + folder)) break;
+    if (!PollUntil([&] { return NotWatched(session.status()); })) break;
+    const double made = SystemMs();
+    ::CreateDirectoryW(session.firmware.c_str(), nullptr);
+    if (!PollUntil([&] { return !NotWatched(session.status()); })) break;
+    rearmed.Add(SystemMs() - made);
+    ::Sleep(50);
+    const int seen = LogLines(session.tool.path());
+    const double written = SystemMs();
+    testing::WriteFileBytes(session.hex, ":00000001FF\r\n");
+    if (!session.WaitForStatus(kChanged)) break;
+    seen_at.Add(SystemMs() - written);
+    const auto start = WaitForStart(session.tool.path(), seen, 5);
+    if (!start) break;
+    HANDLE avrdude = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, start->pid);
+    if (avrdude != nullptr) {
+      created_at.Add(MomentsOf(avrdude).created_ms - written);
+      ::CloseHandle(avrdude);
+    }
+    session.WaitForStatus(kDone);
+  }
+  PrintRow("Clean build: the folder made anew to the watch back in place (ms; " + std::to_string(rearmed.size()) +
+               " rounds)",
+           rearmed.Summary(), "-", "status picture's text polled every 1 ms", "-");
+  PrintRow("Clean build: the HEX file written into the new folder to avrdude's process created, auto mode (ms)",
+           created_at.Summary(), "2,100 set by the design",
+           (created_at.Median() >= 2100 ? "+" : "") + Number(created_at.Median() - 2100) + " ms; the file seen at " +
+               Number(seen_at.Median()),
+           "within 30 ms of 2,100");
+  // The folder gone and not made again: the watch waits on the folder above it.
+  testing::RunUnixShell("rm -rf " + folder);
+  PollUntil([&] { return NotWatched(session.status()); });
+  const std::vector<double> spent = CpuOver({[&] { return session.program().CpuMs(); },
+                                             [&] { return session.server.CpuMs(); }},
+                                            kIdleMs);
+  PrintRow("CPU over 30 s while the HEX file's folder is missing (ms)",
+           "tool " + Cpu(spent[0]) + "; Wine server " + Cpu(spent[1]),
+           idle_cpu_ms < 0 ? "-" : "tool idle with its folder there " + Cpu(idle_cpu_ms), "", "as when idle");
+  ::CreateDirectoryW(session.firmware.c_str(), nullptr);
+  testing::WriteFileBytes(session.hex, ":00000001FF\r\n");
+}
+
 }  // namespace
 }  // namespace tamrik::bench
 
@@ -605,11 +664,12 @@ int main(int argc, char** argv) {
   }
   ::Sleep(kSettleMs);
   const std::string at_start = Counts(session.pid());
-  if (wanted("idle")) IdleRows(session);
+  const double idle_cpu_ms = wanted("idle") ? IdleRows(session) : -1;
   if (wanted("rewrite")) RewriteRow(session, std::max(3, rounds / 2));
   if (wanted("exit")) ExitRow(session, rounds);
   if (wanted("silent")) SilentRunRow(session);
   if (wanted("counts")) CountsRow(session, at_start);
+  if (wanted("clean")) CleanBuildRows(session, std::max(3, rounds / 2), idle_cpu_ms);
   session.program().Close(session.main());
   return 0;
 }
