@@ -195,7 +195,9 @@ struct FolderWatchWin32::Course {
       }
       directory_pending = false;
       // The folder deleted: its handle is closed at once (Drain), so its name is free again.
-      if (FolderGone()) return Lost(LossOf(ERROR_PATH_NOT_FOUND, true));
+      // Only the handle is asked here, batches can come by hundreds a second; a folder made
+      // anew in its place shows in the folder above.
+      if (DeletePending(directory.get()) || (!ok && FolderGone())) return Lost(LossOf(ERROR_PATH_NOT_FOUND, true));
       if (!ok) return Lost({WatchLossKind::kReadFailed, SystemErrorText(::GetLastError())});
       auto batch = std::make_unique<FolderBatch>();
       // 0 bytes: the system dropped this batch's records; the stamp tells the window thread.
