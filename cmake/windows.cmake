@@ -18,10 +18,27 @@ target_link_libraries(tamrik_win32 PUBLIC tamrik_logic comctl32 shell32 gdi32 us
 
 set(TAMRIK_RESOURCES ${PROJECT_SOURCE_DIR}/resources/tamrik_uploader.rc)
 
+# The version resource reads tamrik_version.h, written anew (when it changes) at every build,
+# since a commit or a tag changes the version text without a change to any source.
+set(TAMRIK_VERSION_DIR ${CMAKE_BINARY_DIR}/version)
+add_custom_target(tamrik_version
+  COMMAND ${CMAKE_COMMAND} -DVERSION=${PROJECT_VERSION} -DSOURCE_DIR=${PROJECT_SOURCE_DIR}
+          -DOUTPUT_DIR=${TAMRIK_VERSION_DIR} -P ${PROJECT_SOURCE_DIR}/cmake/version.cmake
+  BYPRODUCTS ${TAMRIK_VERSION_DIR}/tamrik_version.h ${TAMRIK_VERSION_DIR}/version.txt
+  COMMENT "Version text"
+  VERBATIM)
+file(MAKE_DIRECTORY ${TAMRIK_VERSION_DIR})
+set_source_files_properties(${TAMRIK_RESOURCES} PROPERTIES
+  OBJECT_DEPENDS ${TAMRIK_VERSION_DIR}/tamrik_version.h)
+include_directories(${TAMRIK_VERSION_DIR})
+
 add_executable(tamrik_uploader WIN32 ${PROJECT_SOURCE_DIR}/src/app/main_win32.cpp ${TAMRIK_RESOURCES})
+add_dependencies(tamrik_uploader tamrik_version)
 target_link_libraries(tamrik_uploader PRIVATE tamrik_win32)
 if(MINGW)
-  target_link_options(tamrik_uploader PRIVATE ${TAMRIK_STATIC_LINK} -municode -s -Wl,--gc-sections)
+  # No link time in the header: the same commit builds the same bytes.
+  target_link_options(tamrik_uploader PRIVATE ${TAMRIK_STATIC_LINK} -municode -s -Wl,--gc-sections
+                      -Wl,--no-insert-timestamp)
 endif()
 
 # Prints each status change of a running tool, read from its window (scripts/start runs it
@@ -37,6 +54,7 @@ if(BUILD_TESTING)
   file(GLOB TAMRIK_WIN32_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/win32/*.cpp)
   if(TAMRIK_WIN32_TEST_SOURCES)
     add_executable(win32_tests ${TAMRIK_WIN32_TEST_SOURCES} ${TAMRIK_RESOURCES})
+    add_dependencies(win32_tests tamrik_version)
     target_include_directories(win32_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(win32_tests PRIVATE tamrik_win32 gtest)
     target_link_options(win32_tests PRIVATE ${TAMRIK_STATIC_LINK})
@@ -63,6 +81,14 @@ if(BUILD_TESTING)
   add_library(tamrik_tool_driver STATIC ${PROJECT_SOURCE_DIR}/tests/e2e/tool_process.cpp)
   target_link_libraries(tamrik_tool_driver PUBLIC tamrik_win32)
   target_include_directories(tamrik_tool_driver PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
+
+  # The release bundle's test (tests/package/run) does as the user would through it.
+  add_executable(bundle_user ${PROJECT_SOURCE_DIR}/tests/package/bundle_user.cpp)
+  target_link_libraries(bundle_user PRIVATE tamrik_tool_driver version)
+  target_link_options(bundle_user PRIVATE ${TAMRIK_STATIC_LINK})
+  if(MINGW)
+    target_link_options(bundle_user PRIVATE -municode)  # wmain
+  endif()
 
   # Benchmarks (run by bench/run). bench/*_window_bench.cpp are the anchor programs the tool's
   # figures stand beside: windowed programs linked as the tool is, each with bench/<name>.rc
