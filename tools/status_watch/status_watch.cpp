@@ -4,11 +4,14 @@
 // text, which WM_GETTEXT reads from another process. The text is polled every 50 ms and each
 // change is written as one UTF-8 line, "HH:MM:SS.mmm tool: <text>", to standard output.
 // Without --wait, the program ends when no tool window is found; with it, it waits for one.
+// Either way it begins once the window is ready to be read: the tool makes its window hidden
+// and its controls after it, so a window found at once may not have its status picture yet.
 // It ends when the window it watched is gone.
 #include <windows.h>
 
 #include <cstdio>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "ui/main_window_layout.h"
@@ -61,19 +64,48 @@ bool ReadStatus(HWND main, std::wstring& text) {
   return true;
 }
 
+struct Search {
+  HWND any = nullptr;    // a window of the tool's class
+  HWND ready = nullptr;  // one that is shown and has its status picture
+};
+
+BOOL CALLBACK SearchProc(HWND hwnd, LPARAM lp) {
+  auto* search = reinterpret_cast<Search*>(lp);
+  wchar_t name[64] = {};
+  GetClassNameW(hwnd, name, 64);
+  if (std::wcscmp(name, kMainClass) != 0) return TRUE;
+  search->any = hwnd;
+  if (IsWindowVisible(hwnd) && GetDlgItem(hwnd, kStatusId) != nullptr) {
+    search->ready = hwnd;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+Search SearchWindows() {
+  Search search;
+  EnumWindows(SearchProc, reinterpret_cast<LPARAM>(&search));
+  return search;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   SetConsoleOutputCP(CP_UTF8);
   const bool wait = argc > 1 && std::strcmp(argv[1], "--wait") == 0;
   HWND main = nullptr;
+  bool seen = false;
   for (;;) {
-    main = FindWindowW(kMainClass, nullptr);
-    if (main != nullptr || !wait) break;
+    const Search search = SearchWindows();
+    main = search.ready;
+    seen = seen || search.any != nullptr;
+    // Without --wait, a window that is still coming up is waited for; none at all ends it.
+    if (main != nullptr || (!wait && search.any == nullptr)) break;
     Sleep(kPollMs);
   }
   if (main == nullptr) {
-    std::fprintf(stderr, "status_watch: no window of class TamrikUploaderMainForm\n");
+    std::fprintf(stderr, seen ? "status_watch: the window closed before it was shown\n"
+                              : "status_watch: no window of class TamrikUploaderMainForm\n");
     return 1;
   }
   std::wstring shown;
