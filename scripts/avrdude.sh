@@ -7,10 +7,23 @@
 # list, package lists and cache under the cache folder) whose deb-src entries are derived from
 # the machine's apt sources, so nothing on the system changes.
 #
+# The folder's source/ keeps the source archives the build was made from (avrdude's licence
+# asks that they travel with the binary): tamrik_ensure_avrdude_source prints it, fetching
+# them for a folder built before they were kept.
+#
 # TAMRIK_AVRDUDE_DIR, when set to a folder holding avrdude.exe, is used as it is.
 
 TAMRIK_CACHE="${TAMRIK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tamrik-uploader}"
 TAMRIK_AVRDUDE_PACKAGES=(dpkg-dev xz-utils bison flex cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
+# avrdude's own CMake options for the build, beside the MinGW-w64 toolchain file
+# (cmake/mingw-w64-x86_64.cmake); the release's source/ tells them too.
+TAMRIK_AVRDUDE_CMAKE_OPTIONS=(
+  -DCMAKE_CROSSCOMPILING_EMULATOR=
+  -DCMAKE_BUILD_TYPE=Release
+  "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -s"
+  -DBUILD_DOC=OFF -DHAVE_LINUXGPIO=OFF -DHAVE_LINUXSPI=OFF -DHAVE_PARPORT=OFF
+  -DUSE_EXTERNAL_LIBS=OFF -DUSE_LIBUSBWIN32=OFF
+)
 
 # deb-src entries for every "deb" entry of the machine's apt sources, one-line and deb822 alike,
 # written as deb822 stanzas. Only suites of this release (its code name, alone or with a suffix
@@ -92,22 +105,32 @@ tamrik_private_apt() {
     "$@"
 }
 
-# Fetches and unpacks avrdude's source package into $1 (a new folder); prints the unpacked tree
-# and leaves the package version in $1/version.
-tamrik_fetch_avrdude_source() {
-  local work=$1 apt="$TAMRIK_CACHE/apt"
-  mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial" "$work"
+# The private apt configuration under the cache, with fresh lists; prints its folder.
+tamrik_avrdude_apt() {
+  local apt="$TAMRIK_CACHE/apt"
+  mkdir -p "$apt/sources.list.d" "$apt/lists/partial" "$apt/cache/archives/partial"
   tamrik_apt_source_entries >"$apt/sources.list.d/tamrik-src.sources"
   if [ ! -s "$apt/sources.list.d/tamrik-src.sources" ]; then
     echo "no apt source entry found in /etc/apt to derive a deb-src entry from" >&2
     return 1
   fi
-  tamrik_log "fetching avrdude's source package (private apt lists in $apt)"
   # A repository without one of the indexes makes update complain; the source lookup decides.
   tamrik_private_apt "$apt" update >"$apt/update.log" 2>&1 || true
+  echo "$apt"
+}
+
+# Fetches and unpacks avrdude's source package into $1 (a new folder); prints the unpacked tree,
+# leaves the package version in $1/version and the names of the archives the tree was unpacked
+# from in $1/archives.
+tamrik_fetch_avrdude_source() {
+  local work=$1 apt
+  mkdir -p "$work"
+  tamrik_log "fetching avrdude's source package (private apt lists in $TAMRIK_CACHE/apt)"
+  apt=$(tamrik_avrdude_apt) || return 1
   local tree dsc orig
   if (cd "$work" && tamrik_private_apt "$apt" source avrdude) >"$work/source.log" 2>&1; then
     tree=$(find "$work" -mindepth 1 -maxdepth 1 -type d -name 'avrdude-*' | head -n1)
+    (cd "$work" && ls avrdude_*.dsc avrdude_*.tar.*) >"$work/archives"
   else
     # Some mirrors lack the Debian packaging archive of an older revision. apt has then still
     # downloaded (and checked) the description and the upstream archive, and the upstream
@@ -120,6 +143,7 @@ tamrik_fetch_avrdude_source() {
     tamrik_log "the Debian packaging archive is not available: building the upstream source of $(basename "$orig")"
     mkdir -p "$work/orig"
     tar -xf "$orig" -C "$work/orig" || return 1
+    basename "$orig" >"$work/archives"
     tree=$(find "$work/orig" -mindepth 1 -maxdepth 1 -type d | head -n1)
   fi
   dsc=$(find "$work" -maxdepth 1 -name 'avrdude_*.dsc' | head -n1)
@@ -136,11 +160,7 @@ tamrik_build_avrdude() {
   # in the cross root, and the Linux-only GPIO/SPI programmers stay off.
   cmake -S "$src" -B "$build" \
     -DCMAKE_TOOLCHAIN_FILE="$TAMRIK_ROOT/cmake/mingw-w64-x86_64.cmake" \
-    -DCMAKE_CROSSCOMPILING_EMULATOR= \
-    -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_EXE_LINKER_FLAGS="-static -static-libgcc -s" \
-    -DBUILD_DOC=OFF -DHAVE_LINUXGPIO=OFF -DHAVE_LINUXSPI=OFF -DHAVE_PARPORT=OFF \
-    -DUSE_EXTERNAL_LIBS=OFF -DUSE_LIBUSBWIN32=OFF \
+    "${TAMRIK_AVRDUDE_CMAKE_OPTIONS[@]}" \
     >"$src/configure.log" 2>&1 || { cat "$src/configure.log" >&2; return 1; }
   cmake --build "$build" -j2 >"$src/build.log" 2>&1 || { tail -n 40 "$src/build.log" >&2; return 1; }
   local exe conf
@@ -166,7 +186,9 @@ tamrik_ensure_avrdude() {
     work=$(mktemp -d "$TAMRIK_CACHE/avrdude-source.XXXXXX")
     tree=$(tamrik_fetch_avrdude_source "$work") &&
       version=$(cat "$work/version") && [ -n "$version" ] &&
-      tamrik_build_avrdude "$tree" "$work/out" || { rm -rf "$work"; return 1; }
+      tamrik_build_avrdude "$tree" "$work/out" &&
+      mkdir -p "$work/out/source" &&
+      (cd "$work" && xargs cp -t "$work/out/source" <"$work/archives") || { rm -rf "$work"; return 1; }
     found="$TAMRIK_CACHE/avrdude-$version"
     rm -rf "$found"
     mv "$work/out" "$found"
@@ -175,4 +197,29 @@ tamrik_ensure_avrdude() {
   fi
   export TAMRIK_AVRDUDE_DIR="$found"
   echo "$found"
+}
+
+# Prints the source/ folder of the avrdude build folder $1 (as tamrik_ensure_avrdude prints it):
+# the Debian source package's archives it was built from, or, where the Debian packaging
+# archive could not be had, the upstream archive alone. A folder built before the archives were
+# kept gets them now, by the same rule, for the version in its name.
+tamrik_ensure_avrdude_source() {
+  local dir=${1%/} source
+  source="$dir/source"
+  if ls "$source"/avrdude_*.orig.tar.* >/dev/null 2>&1; then echo "$source"; return 0; fi
+  local version=${dir##*/avrdude-} apt work
+  tamrik_log "fetching the source archives of avrdude $version"
+  apt=$(tamrik_avrdude_apt) || return 1
+  work=$(mktemp -d "$dir/source.XXXXXX")
+  if (cd "$work" && tamrik_private_apt "$apt" source --download-only "avrdude=$version") >"$work/source.log" 2>&1; then
+    (cd "$work" && ls avrdude_*.dsc avrdude_*.tar.*) >"$work/archives"
+  else
+    (cd "$work" && ls avrdude_*.orig.tar.*) >"$work/archives" 2>/dev/null ||
+      { cat "$work/source.log" >&2; rm -rf "$work"; return 1; }
+  fi
+  mkdir -p "$work/source" &&
+    (cd "$work" && xargs mv -t "$work/source" <"$work/archives") &&
+    rm -rf "$source" && mv "$work/source" "$source" || { rm -rf "$work"; return 1; }
+  rm -rf "$work"
+  echo "$source"
 }
