@@ -7,20 +7,24 @@
 # list, package lists and cache under the cache folder) whose deb-src entries are derived from
 # the machine's apt sources, so nothing on the system changes.
 #
-# The folder's source/ keeps the source archives the build was made from (avrdude's licence
-# asks that they travel with the binary): tamrik_ensure_avrdude_source prints it, fetching
-# them for a folder built before they were kept.
+# The folder's source/ keeps the archives the build was unpacked from (avrdude's licence asks
+# that they travel with the binary): Debian's source package, or, where its Debian packaging
+# archive cannot be had, the upstream archive alone.
 #
 # TAMRIK_AVRDUDE_DIR, when set to a folder holding avrdude.exe, is used as it is.
 
 TAMRIK_CACHE="${TAMRIK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tamrik-uploader}"
 TAMRIK_AVRDUDE_PACKAGES=(dpkg-dev xz-utils bison flex cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # avrdude's own CMake options for the build, beside the MinGW-w64 toolchain file
-# (cmake/mingw-w64-x86_64.cmake); the release's source/ tells them too.
+# (cmake/mingw-w64-x86_64.cmake) and the source path map (tamrik_build_avrdude); the release's
+# source/ tells them too.
+# The build's recipe: a cached build made by another recipe is made again. 2: the executable
+# holds no path of the machine that built it and no link time; source/ keeps the archives.
+TAMRIK_AVRDUDE_RECIPE=2
 TAMRIK_AVRDUDE_CMAKE_OPTIONS=(
   -DCMAKE_CROSSCOMPILING_EMULATOR=
   -DCMAKE_BUILD_TYPE=Release
-  "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -s"
+  "-DCMAKE_EXE_LINKER_FLAGS=-static -static-libgcc -s -Wl,--no-insert-timestamp"
   -DBUILD_DOC=OFF -DHAVE_LINUXGPIO=OFF -DHAVE_LINUXSPI=OFF -DHAVE_PARPORT=OFF
   -DUSE_EXTERNAL_LIBS=OFF -DUSE_LIBUSBWIN32=OFF
 )
@@ -158,9 +162,12 @@ tamrik_build_avrdude() {
   tamrik_log "building avrdude.exe (MinGW-w64, serial programmers only)"
   # Only the serial programmers: no USB, FTDI, HID, ELF or readline libraries are looked for
   # in the cross root, and the Linux-only GPIO/SPI programmers stay off.
+  # The source file names that avrdude's messages carry read from the unpacked tree's own
+  # folder name, not from the temporary folder it was unpacked in.
   cmake -S "$src" -B "$build" \
     -DCMAKE_TOOLCHAIN_FILE="$TAMRIK_ROOT/cmake/mingw-w64-x86_64.cmake" \
     "${TAMRIK_AVRDUDE_CMAKE_OPTIONS[@]}" \
+    "-DCMAKE_C_FLAGS=-ffile-prefix-map=$src=$(basename "$src")" \
     >"$src/configure.log" 2>&1 || { cat "$src/configure.log" >&2; return 1; }
   cmake --build "$build" -j2 >"$src/build.log" 2>&1 || { tail -n 40 "$src/build.log" >&2; return 1; }
   local exe conf
@@ -169,6 +176,7 @@ tamrik_build_avrdude() {
   [ -n "$exe" ] && [ -n "$conf" ] || { echo "avrdude.exe or avrdude.conf missing after the build" >&2; return 1; }
   mkdir -p "$out"
   cp "$exe" "$conf" "$out/"
+  echo "$TAMRIK_AVRDUDE_RECIPE" >"$out/recipe"
 }
 
 tamrik_ensure_avrdude() {
@@ -177,7 +185,8 @@ tamrik_ensure_avrdude() {
   fi
   local found
   found=$(ls -d "$TAMRIK_CACHE"/avrdude-*/ 2>/dev/null | sort -V | while read -r d; do
-      [ -f "$d/avrdude.exe" ] && [ -f "$d/avrdude.conf" ] && echo "${d%/}"
+      [ -f "$d/avrdude.exe" ] && [ -f "$d/avrdude.conf" ] &&
+        [ "$(cat "$d/recipe" 2>/dev/null)" = "$TAMRIK_AVRDUDE_RECIPE" ] && echo "${d%/}"
     done | tail -n1)
   if [ -z "$found" ]; then
     tamrik_ensure_packages "${TAMRIK_AVRDUDE_PACKAGES[@]}" || return 1
@@ -190,7 +199,8 @@ tamrik_ensure_avrdude() {
       mkdir -p "$work/out/source" &&
       (cd "$work" && xargs cp -t "$work/out/source" <"$work/archives") || { rm -rf "$work"; return 1; }
     found="$TAMRIK_CACHE/avrdude-$version"
-    rm -rf "$found"
+    # A build of an older recipe gives way at once: other clones may be using it.
+    [ -e "$found" ] && mv "$found" "$work/older"
     mv "$work/out" "$found"
     rm -rf "$work"
     tamrik_log "avrdude $version built in $((SECONDS - start)) s: $found"
@@ -199,27 +209,3 @@ tamrik_ensure_avrdude() {
   echo "$found"
 }
 
-# Prints the source/ folder of the avrdude build folder $1 (as tamrik_ensure_avrdude prints it):
-# the Debian source package's archives it was built from, or, where the Debian packaging
-# archive could not be had, the upstream archive alone. A folder built before the archives were
-# kept gets them now, by the same rule, for the version in its name.
-tamrik_ensure_avrdude_source() {
-  local dir=${1%/} source
-  source="$dir/source"
-  if ls "$source"/avrdude_*.orig.tar.* >/dev/null 2>&1; then echo "$source"; return 0; fi
-  local version=${dir##*/avrdude-} apt work
-  tamrik_log "fetching the source archives of avrdude $version"
-  apt=$(tamrik_avrdude_apt) || return 1
-  work=$(mktemp -d "$dir/source.XXXXXX")
-  if (cd "$work" && tamrik_private_apt "$apt" source --download-only "avrdude=$version") >"$work/source.log" 2>&1; then
-    (cd "$work" && ls avrdude_*.dsc avrdude_*.tar.*) >"$work/archives"
-  else
-    (cd "$work" && ls avrdude_*.orig.tar.*) >"$work/archives" 2>/dev/null ||
-      { cat "$work/source.log" >&2; rm -rf "$work"; return 1; }
-  fi
-  mkdir -p "$work/source" &&
-    (cd "$work" && xargs mv -t "$work/source" <"$work/archives") &&
-    rm -rf "$source" && mv "$work/source" "$source" || { rm -rf "$work"; return 1; }
-  rm -rf "$work"
-  echo "$source"
-}
