@@ -10,19 +10,20 @@ namespace {
 constexpr std::uint32_t kCollapseDelayMs = 100;
 }  // namespace
 
-Application::Application()
+Application::Application(std::shared_ptr<PortScanner> port_scanner)
     : window_(std::make_unique<MainWindow>()),
       window_rect_(window_->hwnd()),
       position_(store_, window_rect_),
       board_list_(window_->control(ControlId::BoardCombo)),
       port_list_(window_->control(ControlId::PortCombo)),
       formatter_(CommandFormatter::Sources{
-          [this] { return port_list_.SelectedText(); },
+          [this] { return ports_.Port(); },
           [this] { return bauds_.found(); },
           [this] { return HexPath(); },
       }),
       board_choice_(board_list_, bauds_, formatter_, store_),
-      ports_(port_list_, port_scanner_, formatter_, store_),
+      port_scans_(window_->hwnd(), std::move(port_scanner)),
+      ports_(port_list_, port_scans_, formatter_, store_),
       form_tools_(window_->hwnd()),
       panel_(form_tools_),
       fade_(form_tools_),
@@ -71,8 +72,8 @@ std::function<void(bool)> Application::ShowButton(ControlId id) {
   return [this, id](bool visible) { window_->button(id).SetVisible(visible); };
 }
 
-// What the workers post: a hidden run's progress and end, the folder watch's reports. Each
-// reaches the logic on the window thread, in the order posted.
+// What the workers post: a hidden run's progress and end, the folder watch's reports, the
+// port scans' ends. Each reaches the logic on the window thread, in the order posted.
 void Application::RouteWorkerMessages() {
   window_->Route(kFlashProgress, [this](WPARAM wp, LPARAM lp) {
     flash_.OnHiddenProgress(static_cast<std::uint32_t>(wp), UnpackProgress(lp));
@@ -85,6 +86,9 @@ void Application::RouteWorkerMessages() {
   for (const UINT msg : kFolderWatchMessages) {
     window_->Route(msg, [this, msg](WPARAM wp, LPARAM lp) { DeliverFolderWatchMessage(watcher_, msg, wp, lp); });
   }
+  window_->Route(kPortsScanned, [this](WPARAM wp, LPARAM lp) {
+    ports_.OnScanEnded(static_cast<std::uint32_t>(wp), *TakeOwned<std::vector<std::string>>(lp));
+  });
 }
 
 Application::~Application() { window_->SetEvents(nullptr); }
@@ -92,11 +96,12 @@ Application::~Application() { window_->SetEvents(nullptr); }
 // What the start brings back from the settings file, in its fixed order, each step to its
 // end before the next; nothing is written. The order makes the parameter line right: the
 // template comes before any composition, and the board restore composes last, from the
-// stored board, the selected port and the stored HEX path.
+// stored board, the port (the stored one until the port scan has ended, which composes the
+// line once more) and the stored HEX path.
 void Application::RunStartSequence() {
   fade_.ToggleFade();  // 1: topmost and translucent from before the first showing
   formatter_.SetTemplate(ReadSetting(store_, kParamSetting));  // 2
-  ports_.Refresh();                                                  // 3: the stored port selected again when present
+  ports_.Refresh();                                                  // 3: the scan starts; the window does not wait for it
   collapse_timer_->Start();                                          // 4
   status_.ShowStatus(TData());                                       // 5: nothing counts as status 0
   hex_input_.ApplyHexPath(ReadSetting(store_, kHexSetting));         // 6
@@ -170,6 +175,9 @@ void Application::OnListPick(ControlId id, int index) {
 void Application::OnHexEdited() { hex_input_.OnBoxChanged(); }
 
 void Application::OnFileDropped(const std::string& path) { hex_input_.Drop(std::span(&path, 1)); }
+
+// A port plugged in or out: scanned again as the refresh button does.
+void Application::OnPortsChanged() { ports_.Refresh(); }
 
 void Application::OnCloseRequest() { position_.Save(); }
 

@@ -28,7 +28,8 @@ namespace tamrik::win32 {
 
 class Application : public MainWindowEvents {
  public:
-  Application();
+  // The scanner is the system's serial devices unless another is given (a benchmark's).
+  explicit Application(std::shared_ptr<PortScanner> port_scanner = std::make_shared<DevicePortScanner>());
   ~Application() override;
 
   // Start, message loop until the window closes. Returns the exit code (always 0).
@@ -48,6 +49,7 @@ class Application : public MainWindowEvents {
   void OnHexEdited() override;
   void OnCloseRequest() override;
   void OnFileDropped(const std::string& path) override;
+  void OnPortsChanged() override;
   void Collapse();
   void RouteWorkerMessages();
   std::function<void(bool)> ShowButton(ControlId id);
@@ -62,7 +64,7 @@ class Application : public MainWindowEvents {
   BaudTable bauds_;
   CommandFormatter formatter_;
   BoardChoice board_choice_;
-  DevicePortScanner port_scanner_;
+  PortScanRunnerWin32 port_scans_;  // a scan still running at the close is let go
   PortList ports_;
   FormTools form_tools_;
   PanelSwitch panel_;

@@ -14,6 +14,10 @@ constexpr DWORD kReadChunk = 1024;
 // the window thread as alive ("not responding" is judged by message retrieval), and the
 // input given meanwhile stays queued for after the run.
 constexpr DWORD kConsoleWakeMs = 1000;
+// How long the stop of a hidden run waits for its avrdude to end: long enough for a serial
+// driver to let go of the board's port in the ordinary case, well short of the 5 s after
+// which Windows calls the window "not responding".
+constexpr DWORD kStopWaitMs = 2000;
 
 std::wstring CommandLine(const std::string& parameters) { return std::wstring(kProgram) + L" " + Widen(parameters); }
 
@@ -81,21 +85,30 @@ std::string StartErrorText(DWORD error) {
   return "avrdude.exe не запустился: " + message;
 }
 
+// What a hidden run's reader reads and waits on, owned by the reader: a reader let go at a
+// stop keeps them open until it ends by itself.
+struct ReaderEnds {
+  UniqueKernelHandle error_read;
+  UniqueKernelHandle process;
+};
+
 struct AvrdudeLauncherWin32::HiddenRun {
   std::uint32_t id = 0;
   UniqueKernelHandle job;
-  UniqueKernelHandle process;
+  std::shared_ptr<ReaderEnds> ends;
   UniqueKernelHandle input_write;  // the tool's end of avrdude's input: nothing is ever written
-  UniqueKernelHandle error_read;   // read by the reader only
   WorkerThread reader;
+  bool exited = false;  // the reader has reported avrdude's exit
 
   ~HiddenRun() {
     // Ending avrdude (and anything it started) leaves its error stream without a writer, so
     // the reader's ReadFile returns and the join is short; the reader never waits on the
-    // window thread (it only posts).
-    if (process) ::TerminateProcess(process.get(), 0);
+    // window thread (it only posts). An avrdude that does not die (a process stuck in a
+    // serial driver cannot be ended until the driver lets go) is not waited for beyond the
+    // bound: its reader is let go and ends by itself when the process does.
+    if (!exited && ends) ::TerminateProcess(ends->process.get(), 0);
     job.reset();
-    reader.Join();
+    if (!reader.JoinFor(kStopWaitMs)) reader.Detach();
   }
 };
 
@@ -135,12 +148,13 @@ std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_i
   }
   auto run = std::make_unique<HiddenRun>();
   run->id = run_id;
-  run->process = Release(info, run->job);
+  run->ends = std::make_shared<ReaderEnds>();
+  run->ends->process = Release(info, run->job);
+  run->ends->error_read = std::move(error_read);
   run->input_write = std::move(input_write);
-  run->error_read = std::move(error_read);
   // avrdude's ends close here (on return), so its exit leaves the stream without a writer.
-  run->reader = WorkerThread([target = target_, run_id, error_read = run->error_read.get(), process = run->process.get()] {
-    ReadUntilExit(target, run_id, error_read, process);
+  run->reader = WorkerThread([target = target_, run_id, ends = run->ends] {
+    ReadUntilExit(target, run_id, ends->error_read.get(), ends->process.get());
   });
   if (!run->reader.joinable()) return StartErrorText(::GetLastError());  // the run's release ends avrdude
   held_ = std::move(run);
@@ -151,7 +165,7 @@ void AvrdudeLauncherWin32::StopHidden() { held_.reset(); }
 
 void AvrdudeLauncherWin32::OnHiddenEnded(std::uint32_t run_id) {
   if (held_ && held_->id == run_id) {
-    held_->process.reset();  // it has exited: nothing to terminate
+    held_->exited = true;  // nothing to terminate
     held_.reset();
   }
 }

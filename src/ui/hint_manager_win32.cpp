@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include <algorithm>
 #include <string>
 
 #include "ui/hint_manager.h"
@@ -23,7 +24,14 @@ TTTOOLINFOW ToolOf(HWND control, wchar_t* text) {
 
 }  // namespace
 
-void HintManager::Attach(HWND control, std::string_view text) {
+void HintManager::Attach(HWND control, std::string_view text) { hints_.push_back({control, std::string(text), {}, {}}); }
+
+void HintManager::MakeTooltips() {
+  for (Hint& h : hints_)
+    if (!h.tooltip) Make(h);
+}
+
+void HintManager::Make(Hint& hint) {
   // Not owned: a popup owned by a control is owned by the control's top-level window, and
   // Wine then keeps that window out of the topmost band (the window would no longer stay
   // above others). The tooltip is topmost itself and is destroyed here, so nothing else of
@@ -37,8 +45,8 @@ void HintManager::Attach(HWND control, std::string_view text) {
   UniqueFont font = MakePointFont({HintSettings::kFontFace, HintSettings::kFontPoints});
   ::SendMessageW(tooltip, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
 
-  std::wstring wide = Widen(text);
-  TTTOOLINFOW ti = ToolOf(control, wide.data());
+  std::wstring wide = Widen(hint.text);
+  TTTOOLINFOW ti = ToolOf(hint.control, wide.data());
   ::SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   ::SendMessageW(tooltip, TTM_SETTIPTEXTCOLOR, ToColorRef(HintSettings::kTextColour), 0);
   ::SendMessageW(tooltip, TTM_SETTIPBKCOLOR, ToColorRef(HintSettings::kBackgroundColour), 0);
@@ -47,11 +55,15 @@ void HintManager::Attach(HWND control, std::string_view text) {
   ::SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, HintSettings::kMaxWidth);
   RECT margins{HintSettings::kMargin, HintSettings::kMargin, HintSettings::kMargin, HintSettings::kMargin};
   ::SendMessageW(tooltip, TTM_SETMARGIN, 0, reinterpret_cast<LPARAM>(&margins));
-  hints_.push_back({control, std::move(font), UniqueWindow(tooltip)});
+  hint.font = std::move(font);
+  hint.tooltip.reset(tooltip);
 }
 
 void HintManager::SetText(HWND control, std::string_view text) {
-  HWND tooltip = TooltipOf(control);
+  const auto hint = std::find_if(hints_.begin(), hints_.end(), [&](const Hint& h) { return h.control == control; });
+  if (hint == hints_.end()) return;
+  hint->text = text;
+  HWND tooltip = hint->tooltip.get();
   if (tooltip == nullptr) return;
   std::wstring wide = Widen(text);
   TTTOOLINFOW ti = ToolOf(control, wide.data());
@@ -67,6 +79,7 @@ HWND HintManager::TooltipOf(HWND control) const {
 HintManager::~HintManager() {
   // Tool removed here; then each Hint destroys its window before deleting its font.
   for (const Hint& h : hints_) {
+    if (!h.tooltip) continue;
     TTTOOLINFOW ti = ToolOf(h.control, nullptr);
     ::SendMessageW(h.tooltip.get(), TTM_DELTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
   }

@@ -1,9 +1,14 @@
 // One tooltip window per hinted control, all with the look of HintSettings.
 // The tooltip subclasses its control (TTF_SUBCLASS), so no mouse relaying is needed.
+//
+// A tooltip shows only after the mouse has rested on its control, so its window need not
+// exist before the main window is first painted: controls are attached (their texts kept)
+// first, and the windows made afterwards, each one a top-level window of its own.
 #pragma once
 
 #include <windows.h>
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -18,17 +23,23 @@ class HintManager {
   HintManager(const HintManager&) = delete;
   HintManager& operator=(const HintManager&) = delete;
 
+  // The control gets a tooltip with this text, made by the next MakeTooltips.
   void Attach(HWND control, std::string_view text);
+  // Makes the tooltip windows not made yet.
+  void MakeTooltips();
+  // Before its tooltip is made, the text is kept for it.
   void SetText(HWND control, std::string_view text);
-  // The tooltip window of a control (null when it has none).
+  // The tooltip window of a control (null when it has none, or none yet).
   HWND TooltipOf(HWND control) const;
 
  private:
   struct Hint {
     HWND control;
+    std::string text;
     UniqueFont font;        // outlives its tooltip window
     UniqueWindow tooltip;
   };
+  static void Make(Hint& hint);
   std::vector<Hint> hints_;
 };
 

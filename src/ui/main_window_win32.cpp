@@ -1,6 +1,7 @@
 #include "ui/main_window_win32.h"
 
 #include <commctrl.h>
+#include <dbt.h>
 #include <shellapi.h>
 
 #include "flash/board_table.h"
@@ -161,6 +162,8 @@ bool MainWindow::PreTranslate(MSG& msg) {
 void MainWindow::Show() {
   ::ShowWindow(hwnd(), SW_SHOWNORMAL);
   ::UpdateWindow(hwnd());
+  // The tooltips, which show only after a hover, are made once the window is on the screen.
+  ::PostMessageW(hwnd(), kMakeTooltips, 0, 0);
 }
 
 void MainWindow::OpenSite() const {
@@ -223,6 +226,15 @@ void MainWindow::OnDropFiles(HDROP drop) {
   ::DragFinish(drop);
 }
 
+// Windows broadcasts a serial port's arrival and removal to every top-level window; other
+// devices, and the bare "devices changed" notice, say nothing about ports.
+void MainWindow::OnDeviceChange(WPARAM event, LPARAM data) {
+  if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) return;
+  const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
+  if (header == nullptr || header->dbch_devicetype != DBT_DEVTYP_PORT) return;
+  if (events_ != nullptr) events_->OnPortsChanged();
+}
+
 void MainWindow::SetLinkHover(bool hover) {
   HWND link = control(ControlId::SiteLink);
   if (hover) RequestLeaveNotice(link);
@@ -261,6 +273,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER: timers_->Fire(wp); return 0;
     case WM_CLOSE: OnCloseMessage(); return 0;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wp)); return 0;
+    case WM_DEVICECHANGE: OnDeviceChange(wp, lp); return TRUE;
+    case kMakeTooltips: hints_.MakeTooltips(); return 0;
     case WM_DESTROY: ::DragAcceptFiles(hwnd(), FALSE); ::PostQuitMessage(0); return 0;
     default: break;
   }

@@ -35,6 +35,8 @@ class MainWindowEvents {
   virtual void OnCloseRequest() = 0;
   // One item dropped on the window (a drop of several calls this for each, in the shell's order).
   virtual void OnFileDropped(const std::string& path) = 0;
+  // The system announced a serial port arriving or leaving.
+  virtual void OnPortsChanged() = 0;
 };
 
 class MainWindow : public WindowBase {
@@ -80,6 +82,7 @@ class MainWindow : public WindowBase {
   LRESULT OnControlColour(HDC dc, HWND control);
   void OnCloseMessage();
   void OnDropFiles(HDROP drop);
+  void OnDeviceChange(WPARAM event, LPARAM data);
   void SetLinkHover(bool hover);
   static LRESULT CALLBACK LinkSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 

@@ -4,6 +4,24 @@
 
 namespace tamrik {
 
+namespace {
+
+// Whether a scan could list this name: "COM" (any case) and a number 1 to 256 written
+// without leading zeros.
+bool NamesScannablePort(std::string_view name) {
+  if (name.size() < 4 || name.size() > 6 || PortNameUpper(name.substr(0, 3)) != "COM") return false;
+  const std::string_view digits = name.substr(3);
+  if (digits.front() == '0') return false;
+  int number = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    number = number * 10 + (c - '0');
+  }
+  return number >= kFirstPortNumber && number <= kLastPortNumber;
+}
+
+}  // namespace
+
 std::string PortDeviceName(int number) { return "\\\\.\\Com" + std::to_string(number); }
 
 void PortScanner::Scan(const Report& report) {
@@ -18,14 +36,43 @@ std::string PortNameUpper(std::string_view name) {
   return upper;
 }
 
+std::vector<std::string> ScanNames(PortScanner& scanner) {
+  std::vector<std::string> names;
+  scanner.Scan([&](std::string_view name) { names.emplace_back(name); });
+  return names;
+}
+
 void PortList::Refresh() {
+  if (scan_ == Scan::kNone)
+    StartScan();
+  else
+    scan_ = Scan::kRunningAndAskedAgain;
+}
+
+void PortList::StartScan() {
+  scan_ = Scan::kRunning;
+  scans_.Start(++scan_id_);  // a runner may report at once, from inside this call
+}
+
+void PortList::OnScanEnded(std::uint32_t scan_id, std::span<const std::string> names) {
+  if (scan_ == Scan::kNone || scan_id != scan_id_) return;
+  const bool again = scan_ == Scan::kRunningAndAskedAgain;
+  scan_ = Scan::kNone;
+  listed_ = true;
   list_.Clear();
-  scanner_.Scan([this](std::string_view name) {
+  for (const std::string& name : names) {
     list_.Add(PortNameUpper(name));  // the first one added becomes selected
     list_.Select(0);
-  });
+  }
   SelectByName(list_, ToText(ReadSetting(store_, kPortSetting)));
   formatter_.Compose();
+  if (again) StartScan();
+}
+
+std::string PortList::Port() const {
+  if (listed_) return list_.SelectedText();
+  const std::string stored = ToText(ReadSetting(store_, kPortSetting));
+  return NamesScannablePort(stored) ? PortNameUpper(stored) : std::string();
 }
 
 void PortList::OnPicked(int /*index*/) {

@@ -66,8 +66,12 @@ TEST(ImageButtonDrawing, HoverFollowsTheMouseAcrossAClick) {
   EXPECT_EQ(DrawnFor(params, 0), BitmapPixels(3));
 }
 
-TEST(Tooltips, EveryHintedControlHasItsOwnTooltipWithTheSharedLook) {
+TEST(Tooltips, EveryHintedControlHasItsOwnTooltipWithTheSharedLookMadeOnceTheWindowIsShown) {
   MainWindow window;
+  for (const ControlSpec& spec : kControls)
+    EXPECT_EQ(window.hints().TooltipOf(window.control(spec.id)), nullptr) << spec.name << ": made before the showing";
+  window.Show();
+  ASSERT_TRUE(PumpUntil([&] { return window.hints().TooltipOf(window.status_image().hwnd()) != nullptr; }));
   for (const ControlSpec& spec : kControls) {
     SCOPED_TRACE(std::string(spec.name));
     HWND tip = window.hints().TooltipOf(window.control(spec.id));
@@ -113,6 +117,7 @@ class ClickRecorder : public MainWindowEvents {
   void OnListPick(ControlId, int) override {}
   void OnHexEdited() override {}
   void OnFileDropped(const std::string&) override {}
+  void OnPortsChanged() override {}
   void OnCloseRequest() override { ++close_requests; }
   std::vector<ControlId> clicks;
   int close_requests = 0;

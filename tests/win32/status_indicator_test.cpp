@@ -30,6 +30,9 @@ class StatusIndicatorTest : public ::testing::Test {
   StatusImageView view_{window_.status_image(), window_.hints()};
   StatusIndicator status_{LoadAnimationStreams(), view_, window_.timers()};
 
+  // The tooltips as they are once the window has been shown.
+  void SetUp() override { window_.hints().MakeTooltips(); }
+
   std::string HintText() {
     HWND image = window_.status_image().hwnd();
     return testing::TooltipText(window_.hints().TooltipOf(image), image);
