@@ -2,12 +2,16 @@
 //
 // Beside itself it appends one line per start to avrdude.log (UTF-8): the start time in ms of
 // the system clock, the process id, the current folder and the whole command line, separated
-// by tabs. Then it plays avrdude.script from the same folder, one command a line:
+// by tabs. Then it plays avrdude.script from the same folder (read whole at the start), one
+// command a line:
 //   wait MS              pause
 //   err TEXT             write TEXT to the error stream (\n, \r, \t and \\ escapes)
 //   hashes N MS          write N "#" one at a time, MS apart (avrdude's progress in a pipe)
 //   flood MB             write MB megabytes of text lines to the error stream
 //   hang                 wait for ever, writing nothing
+//   lend PID             hand a copy of the error stream to process PID, where it stays open
+//                        after this process has been ended: as with an avrdude stuck in a
+//                        serial driver, which cannot be ended, the stream never runs dry
 //   exit CODE            end with CODE
 // Without a script it writes one line and exits with 0.
 #include <windows.h>
@@ -64,10 +68,16 @@ int wmain() {
     std::ofstream log(std::filesystem::path(folder + L"\\avrdude.log"), std::ios::app | std::ios::binary);
     log << NowMs() << '\t' << ::GetCurrentProcessId() << '\t' << Narrow(cwd) << '\t' << Narrow(::GetCommandLineW()) << '\n';
   }
-  std::ifstream script(std::filesystem::path(folder + L"\\avrdude.script"), std::ios::binary);
-  if (!script) {
-    WriteErr("avrdude done.  Thank you.\n");
-    return 0;
+  // The script is read whole and closed at once: a test may write the next run's script while
+  // this run still plays (or hangs).
+  std::stringstream script;
+  {
+    std::ifstream file(std::filesystem::path(folder + L"\\avrdude.script"), std::ios::binary);
+    if (!file) {
+      WriteErr("avrdude done.  Thank you.\n");
+      return 0;
+    }
+    script << file.rdbuf();
   }
   std::string line;
   while (std::getline(script, line)) {
@@ -94,6 +104,16 @@ int wmain() {
       in >> mb;
       const std::string chunk = std::string(1023, 'x') + "\n";
       for (int i = 0; i < mb * 1024; ++i) WriteErr(chunk);
+    } else if (command == "lend") {
+      DWORD pid = 0;
+      in >> pid;
+      const HANDLE holder = ::OpenProcess(PROCESS_DUP_HANDLE, FALSE, pid);
+      HANDLE copy = nullptr;
+      if (holder != nullptr) {
+        ::DuplicateHandle(::GetCurrentProcess(), ::GetStdHandle(STD_ERROR_HANDLE), holder, &copy, 0, FALSE,
+                          DUPLICATE_SAME_ACCESS);
+        ::CloseHandle(holder);
+      }
     } else if (command == "hang") {
       ::Sleep(INFINITE);
     } else if (command == "exit") {

@@ -122,6 +122,31 @@ TEST(FlashRun, NoAvrdudeOutlivesTheTool) {
   }
 }
 
+// An avrdude that will not end (one stuck in a serial driver cannot be ended until the driver
+// lets go): its error stream stays open after the tool has ended it, here held by this test
+// process. The next run and the close go on without it after a bounded wait.
+TEST(FlashRun, AnAvrdudeThatWillNotEndHangsNeitherTheNextRunNorTheClose) {
+  const std::string undying = "lend " + std::to_string(::GetCurrentProcessId()) + "\nhang\n";
+  Tool tool(undying);
+  ASSERT_NE(tool.main, nullptr);
+  const std::wstring script = tool.folder.path() + L"\\avrdude.script";
+  ClickStatus(tool.main);
+  ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 1; }));
+
+  WriteFileBytes(script, "err avrdude done.  Thank you.\\n\nexit 0\n");
+  ClickStatus(tool.main);
+  ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 2; })) << "the next run starts";
+  EXPECT_TRUE(tool.WaitForStatus(kDone)) << Narrow(StatusTextOf(tool.main));
+  DWORD_PTR result = 0;
+  EXPECT_NE(::SendMessageTimeoutW(tool.main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result), 0) << "the window answers";
+
+  WriteFileBytes(script, undying);
+  ClickStatus(tool.main);
+  ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 3; }));
+  ::PostMessageW(tool.main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.process->WaitForExit(), 0u) << "the close ends the tool";
+}
+
 TEST(FlashRun, AFloodOfErrorOutputNeitherStallsTheRunNorGrowsTheTool) {
   Tool tool("flood 50\nerr avrdude done.  Thank you.\\n\nexit 0\n");
   ASSERT_NE(tool.main, nullptr);

@@ -1,6 +1,7 @@
 // The port list of the real executable on real serial devices (pseudo-terminals that Wine
 // serves as COM ports), read from the running window.
 #include <windows.h>
+#include <dbt.h>
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ TEST_F(ToolPorts, StoredPortIsSelectedAtStartAndNothingIsWritten) {
   HWND main = tool.WaitForWindow(kMainClass);
   ASSERT_NE(main, nullptr);
   HWND ports = ControlOf(main, ControlId::PortCombo);
-  EXPECT_EQ(ItemsOf(ports), Listed({3, 10}));
+  EXPECT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({3, 10}); })) << "filled when the scan ends";
   EXPECT_EQ(SelectedItemOf(ports), L"COM10");
   EXPECT_EQ(FileBytes(folder.settings_file()), settings) << "nothing is written at startup";
 
@@ -64,7 +65,7 @@ TEST_F(ToolPorts, PickIsStoredAndTheRefreshButtonFollowsTheDevices) {
   ASSERT_NE(main, nullptr);
   HWND ports = ControlOf(main, ControlId::PortCombo);
   HWND refresh = ControlOf(main, ControlId::RefreshButton);
-  ASSERT_EQ(ItemsOf(ports), Listed({4, 7}));
+  ASSERT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({4, 7}); }));
   EXPECT_EQ(::SendMessageW(ports, CB_GETCURSEL, 0, 0), 0) << "nothing stored: the first port";
   EXPECT_FALSE(folder.HasSettingsFile());
 
@@ -85,6 +86,39 @@ TEST_F(ToolPorts, PickIsStoredAndTheRefreshButtonFollowsTheDevices) {
   ::SendMessageW(refresh, BM_CLICK, 0, 0);
   EXPECT_TRUE(WaitUntil([&] { return SelectedItemOf(ports) == L"COM7"; })) << "selected again once it is back";
   EXPECT_EQ(ItemsOf(ports), Listed({4, 7}));
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u);
+}
+
+// The system's notice of a serial port arriving or leaving, as Windows broadcasts it to every
+// top-level window (Wine sends none for its links: the test sends it).
+void AnnouncePort(HWND main, WPARAM event, const std::wstring& name) {
+  std::vector<char> block(sizeof(DEV_BROADCAST_PORT_W) + name.size() * sizeof(wchar_t));
+  auto* port = reinterpret_cast<DEV_BROADCAST_PORT_W*>(block.data());
+  port->dbcp_size = static_cast<DWORD>(block.size());
+  port->dbcp_devicetype = DBT_DEVTYP_PORT;
+  std::copy(name.begin(), name.end(), port->dbcp_name);
+  DWORD_PTR result = 0;
+  ::SendMessageTimeoutW(main, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(port), SMTO_NORMAL, 5000, &result);
+}
+
+TEST_F(ToolPorts, APortPluggedInOrOutIsListedOrDroppedWithoutAClick) {
+  ASSERT_TRUE(lab_.AddPort(4));
+  ToolFolder folder;
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  HWND ports = ControlOf(main, ControlId::PortCombo);
+  ASSERT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({4}); }));
+
+  ASSERT_TRUE(lab_.AddPort(7));
+  AnnouncePort(main, DBT_DEVICEARRIVAL, L"COM7");
+  EXPECT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({4, 7}); })) << "the new board's port is listed";
+
+  ASSERT_TRUE(lab_.RemovePort(7));
+  AnnouncePort(main, DBT_DEVICEREMOVECOMPLETE, L"COM7");
+  EXPECT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({4}); })) << "the removed one is gone";
+  EXPECT_FALSE(folder.HasSettingsFile()) << "a scan writes nothing";
   ::PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(tool.WaitForExit(), 0u);
 }

@@ -165,6 +165,8 @@ class GatedScanner final : public PortScanner {
       : entered_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), gate_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   bool WaitEntered() const { return ::WaitForSingleObject(entered_.get(), 10000) == WAIT_OBJECT_0; }
   void Open() { ::SetEvent(gate_.get()); }
+  // Whether a scan has gone past COM3 (the gate opened, or the wait for it ran out).
+  bool past_gate() const { return past_gate_; }
   int scans() const { return scans_; }
   int max_at_once() const { return max_at_once_; }
 
@@ -180,6 +182,7 @@ class GatedScanner final : public PortScanner {
       ::SetEvent(entered_.get());
       // Bounded: a scan run on the window thread would otherwise hang the test, not fail it.
       ::WaitForSingleObject(gate_.get(), 15000);
+      past_gate_ = true;
       while_open();
     }
     if (device_name == PortDeviceName(7)) while_open();
@@ -189,6 +192,7 @@ class GatedScanner final : public PortScanner {
  private:
   UniqueKernelHandle entered_, gate_;
   std::atomic<int> scans_{0}, at_once_{0}, max_at_once_{0};
+  std::atomic<bool> past_gate_{false};
 };
 
 TEST(PortScanOnAWorker, SlowPortLeavesTheWindowThreadFreeAndRefreshesMeanwhileGiveOneMoreScan) {
@@ -197,6 +201,7 @@ TEST(PortScanOnAWorker, SlowPortLeavesTheWindowThreadFreeAndRefreshesMeanwhileGi
   WiredPorts w(window, scanner);
   w.store.Put("Init", "Port", "COM7");
   w.ports.Refresh();  // returns while the scan waits at COM3
+  EXPECT_FALSE(scanner->past_gate()) << "the refresh waited for the scan";
   ASSERT_TRUE(scanner->WaitEntered());
   EXPECT_TRUE(w.ports.scanning());
   EXPECT_EQ(w.list.Count(), 0);
