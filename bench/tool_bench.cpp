@@ -15,9 +15,12 @@
 //   - threads and handles after 1,000 path restarts and 100 runs, beside the counts before;
 //   - a clean build (the HEX file's folder deleted by a Linux program, then made anew): the
 //     folder made to the watch back in place, the HEX file written there to avrdude's process
-//     created, and CPU over 30 s while the folder stays missing, beside the idle figure.
+//     created, and CPU over 30 s while the folder stays missing, beside the idle figure;
+//   - with a serial port that takes 3 s to open (slow_port_tool.exe), the start beside the
+//     same start without the wait, and how long a message sent to the window takes to return
+//     while a refresh's scan waits on that port, beside the same while nothing runs.
 // Usage: tool_bench.exe WINESERVER_UNIX_PID [ROUNDS [ROW...]], rows: start idle rewrite exit
-// silent counts clean (all when none is named).
+// silent counts clean slowport (all when none is named).
 #include <windows.h>
 #include <psapi.h>
 
@@ -51,6 +54,9 @@ constexpr DWORD kSilentRunMs = 10000;
 constexpr DWORD kIdleMs = 30000;
 constexpr int kPathRestarts = 1000;
 constexpr int kRuns = 100;
+constexpr DWORD kSlowPortMs = 3000;
+constexpr int kSlowPortNumber = 9;
+constexpr DWORD kProbeEveryMs = 20;
 
 // The system clock in ms with its fractions, the clock of processes' creation and exit
 // times (its precise reading, where the system has one).
@@ -639,6 +645,64 @@ void CleanBuildRows(Session& session, int rounds, double idle_cpu_ms) {
   testing::WriteFileBytes(session.hex, ":00000001FF\r\n");
 }
 
+// The slow-port tool in its own folder (a copy of slow_port_tool.exe under the tool's name).
+// Its port waits when `slow`, through the environment it inherits from here.
+Shown StartSlowPortTool(const ToolFolder& folder, const std::string& settings, bool slow) {
+  const std::wstring wait = std::to_wstring(kSlowPortNumber) + L":" + std::to_wstring(kSlowPortMs);
+  ::SetEnvironmentVariableW(L"TAMRIK_SLOW_PORT", slow ? wait.c_str() : nullptr);
+  testing::WriteFileBytes(folder.settings_file(), settings);
+  Shown shown = StartAndShow(folder.exe(), folder.path(), testing::kMainClass);
+  ::SetEnvironmentVariableW(L"TAMRIK_SLOW_PORT", nullptr);
+  return shown;
+}
+
+// The time a message sent to the window takes to return, every kProbeEveryMs for `ms`.
+Samples AnswerTimes(HWND window, DWORD ms) {
+  Samples answers;
+  const double end = NowMs() + ms;
+  while (NowMs() < end) {
+    const double sent = NowMs();
+    DWORD_PTR result = 0;
+    ::SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_NORMAL, kTimeoutMs, &result);
+    answers.Add(NowMs() - sent);
+    ::Sleep(kProbeEveryMs);
+  }
+  return answers;
+}
+
+void SlowPortRows(const Session& session, int rounds) {
+  ToolFolder folder;
+  ::CopyFileW((testing::FolderOfThisExe() + L"\\slow_port_tool.exe").c_str(), folder.exe().c_str(), FALSE);
+  Samples slow, plain;
+  for (int round = -1; round < rounds; ++round) {
+    for (bool with_wait : {round % 2 == 0, round % 2 != 0}) {
+      Shown s = StartSlowPortTool(folder, session.settings, with_wait);
+      if (round >= 0 && s.window) (with_wait ? slow : plain).Add(s.ms);
+      if (s.window) s.program->Close(s.window);  // a scan still waiting is let go
+    }
+  }
+  const std::string port = "COM" + std::to_string(kSlowPortNumber);
+  PrintRow("Start to the window shown with " + port + " taking " + std::to_string(kSlowPortMs / 1000) +
+               " s to open (ms; " + std::to_string(rounds) + " starts each, interleaved)",
+           slow.Summary(), "the same start without the wait " + plain.Summary(), Ratio(slow.Median(), plain.Median()),
+           "the scan does not delay the window");
+
+  Shown s = StartSlowPortTool(folder, session.settings, true);
+  if (s.window == nullptr) return;
+  ::Sleep(kSlowPortMs + kSettleMs);  // the start's own scan has ended
+  const Samples idle = AnswerTimes(s.window, kSettleMs);
+  const double click = NowMs();
+  ::SendMessageW(testing::ControlOf(s.window, ControlId::RefreshButton), BM_CLICK, 0, 0);
+  const double click_ms = NowMs() - click;
+  const Samples scanning = AnswerTimes(s.window, kSlowPortMs - kSettleMs / 2);
+  PrintRow("A message sent to the window while a refresh's scan waits " + std::to_string(kSlowPortMs / 1000) +
+               " s on " + port + " (ms to return; every " + std::to_string(kProbeEveryMs) + " ms)",
+           scanning.Summary(2) + "; the click itself " + Number(click_ms, 2), "idle " + idle.Summary(2),
+           Ratio(scanning.Median(), idle.Median()), "the window answers as when idle (the scan once held it " +
+               std::to_string(kSlowPortMs) + " ms)");
+  s.program->Close(s.window);
+}
+
 }  // namespace
 }  // namespace tamrik::bench
 
@@ -670,6 +734,7 @@ int main(int argc, char** argv) {
   if (wanted("silent")) SilentRunRow(session);
   if (wanted("counts")) CountsRow(session, at_start);
   if (wanted("clean")) CleanBuildRows(session, std::max(3, rounds / 2), idle_cpu_ms);
+  if (wanted("slowport")) SlowPortRows(session, rounds);
   session.program().Close(session.main());
   return 0;
 }

@@ -17,7 +17,7 @@
 
 namespace tamrik::win32 {
 
-class DevicePortScanner final : public PortScanner {
+class DevicePortScanner : public PortScanner {
  protected:
   void Probe(const std::string& device_name, const std::function<void()>& while_open) override;
 };
