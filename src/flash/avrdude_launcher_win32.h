@@ -10,6 +10,10 @@
 // the output reader and posts only changes of progress, and at the end (the stream drained,
 // the process exited) the exit code and the reason line. So a flood of output costs no
 // messages and no memory, and a silent avrdude costs no processor time.
+//
+// A stop ends avrdude and waits for its reader a bounded time: an avrdude that cannot be
+// ended (stuck in a serial driver) keeps its error stream open, and its reader, which owns
+// what it reads and waits on, is then let go to end by itself.
 #pragma once
 
 #include <windows.h>
