@@ -13,7 +13,7 @@ constexpr std::uint32_t kCollapseDelayMs = 100;
 Application::Application()
     : window_(std::make_unique<MainWindow>()),
       window_rect_(window_->hwnd()),
-      position_(store_, window_rect_),
+      position_(store_, window_rect_, monitors_),
       board_list_(window_->control(ControlId::BoardCombo)),
       port_list_(window_->control(ControlId::PortCombo)),
       formatter_(CommandFormatter::Sources{

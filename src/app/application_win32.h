@@ -56,6 +56,7 @@ class Application : public MainWindowEvents {
   std::unique_ptr<MainWindow> window_;  // created first, released last
   ProfileStore store_;
   WindowRect window_rect_;
+  MonitorAreas monitors_;
   PositionStore position_;
   ComboBoxList board_list_;
   ComboBoxList port_list_;

@@ -8,6 +8,9 @@
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   using namespace tamrik;
+  // No system box for a drive without a disk (a HEX path or its folder on a card reader or an
+  // unplugged stick): the open just fails. avrdude inherits this mode.
+  ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   if (IsInfoSwitch(win32::Narrow(::GetCommandLineW()))) {
     ::MessageBoxW(nullptr, win32::Widen(kInfoText).c_str(), win32::Widen(kInfoCaption).c_str(), MB_OK);
     return 0;

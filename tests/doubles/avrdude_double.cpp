@@ -1,8 +1,8 @@
 // A stand-in for avrdude.exe in the tests: it records how it was started and plays a script.
 //
 // Beside itself it appends one line per start to avrdude.log (UTF-8): the start time in ms of
-// the system clock, the process id, the current folder and the whole command line, separated
-// by tabs. Then it plays avrdude.script from the same folder, one command a line:
+// the system clock, the process id, its error mode (GetErrorMode), its console window ("none",
+// "hidden" or "visible"), the current folder and the whole command line, separated by tabs. Then it plays avrdude.script from the same folder, one command a line:
 //   wait MS              pause
 //   err TEXT             write TEXT to the error stream (\n, \r, \t and \\ escapes)
 //   hashes N MS          write N "#" one at a time, MS apart (avrdude's progress in a pipe)
@@ -41,6 +41,12 @@ void WriteErr(const std::string& bytes) {
   ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
+const char* ConsoleWindow() {
+  const HWND console = ::GetConsoleWindow();
+  if (console == nullptr) return "none";
+  return ::IsWindowVisible(console) ? "visible" : "hidden";
+}
+
 std::string Unescape(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -62,7 +68,8 @@ int wmain() {
   ::GetCurrentDirectoryW(MAX_PATH * 4, cwd);
   {
     std::ofstream log(std::filesystem::path(folder + L"\\avrdude.log"), std::ios::app | std::ios::binary);
-    log << NowMs() << '\t' << ::GetCurrentProcessId() << '\t' << Narrow(cwd) << '\t' << Narrow(::GetCommandLineW()) << '\n';
+    log << NowMs() << '\t' << ::GetCurrentProcessId() << '\t' << ::GetErrorMode() << '\t' << ConsoleWindow() << '\t'
+        << Narrow(cwd) << '\t' << Narrow(::GetCommandLineW()) << '\n';
   }
   std::ifstream script(std::filesystem::path(folder + L"\\avrdude.script"), std::ios::binary);
   if (!script) {

@@ -84,13 +84,16 @@ std::vector<ToolFolder::AvrdudeStart> ToolFolder::AvrdudeStartsIn(const std::wst
   while (std::getline(log, line)) {
     std::istringstream in(line);
     AvrdudeStart s{};
-    std::string at, pid;
+    std::string at, pid, error_mode;
     std::getline(in, at, '\t');
     std::getline(in, pid, '\t');
+    std::getline(in, error_mode, '\t');
+    std::getline(in, s.console_window, '\t');
     std::getline(in, s.folder, '\t');
     std::getline(in, s.command_line);
     s.at_ms = std::stoull(at);
     s.pid = static_cast<DWORD>(std::stoul(pid));
+    s.error_mode = static_cast<UINT>(std::stoul(error_mode));
     starts.push_back(s);
   }
   return starts;

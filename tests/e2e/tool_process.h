@@ -37,6 +37,8 @@ class ToolFolder {
   struct AvrdudeStart {
     unsigned long long at_ms;  // the system clock's time
     DWORD pid;
+    UINT error_mode;             // GetErrorMode: SEM_FAILCRITICALERRORS when no system box may appear
+    std::string console_window;  // "none", "hidden" or "visible", as avrdude saw it at its start
     std::string folder;        // its current folder, UTF-8
     std::string command_line;  // UTF-8
   };
