@@ -109,6 +109,37 @@ TEST(ToolEndToEnd, BoardAndPositionComeBackAtTheNextStartFromAnotherFolder) {
   EXPECT_EQ(again.WaitForExit(), 0u);
 }
 
+// A monitor unplugged or the resolution lowered: the caption-less window comes back whole
+// onto the screen; a place on the screen, even partly off it, stays as stored.
+TEST(ToolEndToEnd, APositionOffTheScreenComesBackWholeAndOneOnItStays) {
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const struct {
+    const char* name;
+    int left, top;
+    int expected_left, expected_top;
+  } cases[] = {
+      {"right of the screen", 3000, 50, static_cast<int>(work.right) - 119, 50},
+      {"left of and above it", -500, -900, static_cast<int>(work.left), static_cast<int>(work.top)},
+      {"partly off its left edge", -60, 50, -60, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolFolder folder;
+    folder.Write(L"position", L"Left", std::to_wstring(c.left));
+    folder.Write(L"position", L"Top", std::to_wstring(c.top));
+    const std::string stored = FileBytes(folder.settings_file());
+    ToolProcess tool(folder, L"");
+    HWND main = tool.WaitForWindow(kMainClass);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(RectOf(main).left, c.expected_left);
+    EXPECT_EQ(RectOf(main).top, c.expected_top);
+    EXPECT_EQ(FileBytes(folder.settings_file()), stored) << "nothing is written at startup";
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(tool.WaitForExit(), 0u);
+  }
+}
+
 TEST(ToolEndToEnd, HandEditedAndDamagedSettingsFilesStartTheToolAndAreNotWritten) {
   constexpr int kCentred = 1 << 30;  // the window's left edge stays centred
   struct Case {
