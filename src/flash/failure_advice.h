@@ -28,8 +28,9 @@ inline constexpr std::array<FailureAdvice, 6> kFailureAdvice{{
     {"HEX-файл не читается: проверьте путь к нему.", {"not readable", "open input file", "", ""}},
     {"Это не файл Intel HEX: укажите HEX-файл, который собрал компилятор.", {"intel hex", "rectype", "checksum", ""}},
     {"Прошивка больше флеш-памяти платы: проверьте, для какой платы она собрана.", {"out of range", "", "", ""}},
+    // Without its avrdude.conf, avrdude 7.1 knows no programmer and says only that.
     {"avrdude не нашёл свой файл avrdude.conf: положите его рядом с avrdude.exe.",
-     {"config file", "configuration file", "", ""}},
+     {"config file", "configuration file", "programmer id", ""}},
 }};
 
 // The advice for avrdude's reason line; empty for a reason the table does not know.
