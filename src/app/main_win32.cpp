@@ -4,6 +4,8 @@
 
 #include "app/application_win32.h"
 #include "app/command_line.h"
+#include "app/single_instance_win32.h"
+#include "settings/profile_store_win32.h"
 #include "win32/text_win32.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -17,8 +19,15 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&icc);
+  const std::wstring settings = win32::SettingsFileBesideExecutable();
+  win32::FolderInstance instance(settings.substr(0, settings.find_last_of(L'\\') + 1));
+  if (!instance.first()) {
+    instance.BringForward();
+    return 0;
+  }
   {
     win32::Application app;
+    instance.Announce(app.window().hwnd());
     app.Run();
   }
   return 0;

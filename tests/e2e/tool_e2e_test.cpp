@@ -109,6 +109,40 @@ TEST(ToolEndToEnd, BoardAndPositionComeBackAtTheNextStartFromAnotherFolder) {
   EXPECT_EQ(again.WaitForExit(), 0u);
 }
 
+// A second copy started from the same folder (same settings, board and port) brings the
+// running window forward and ends; a copy in another folder runs beside it.
+TEST(ToolEndToEnd, OneCopyPerFolder) {
+  ToolFolder folder;
+  ToolProcess first(folder, L"");
+  HWND main = first.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  // Something else has the foreground meanwhile.
+  HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+  ::SetForegroundWindow(other);
+  ASSERT_EQ(::GetForegroundWindow(), other);
+
+  ToolProcess second(folder, L"");
+  EXPECT_EQ(second.WaitForExit(), 0u) << "the second copy ends";
+  EXPECT_EQ(second.FindWindowOfProcess(kMainClass, false), nullptr) << "without a window of its own";
+  EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == main; })) << "the running window comes forward";
+  EXPECT_TRUE(ProcessRuns(first.pid()));
+  ::DestroyWindow(other);
+
+  ToolFolder elsewhere;
+  ToolProcess beside(elsewhere, L"");
+  HWND other_main = beside.WaitForWindow(kMainClass);
+  EXPECT_NE(other_main, nullptr) << "a copy in another folder runs beside it";
+  for (HWND h : {main, other_main}) {
+    ::PostMessageW(h, WM_CLOSE, 0, 0);
+  }
+  EXPECT_EQ(first.WaitForExit(), 0u);
+  EXPECT_EQ(beside.WaitForExit(), 0u);
+
+  ToolProcess after(folder, L"");
+  EXPECT_NE(after.WaitForWindow(kMainClass), nullptr) << "once the first has ended, the folder is free again";
+}
+
 // A monitor unplugged or the resolution lowered: the caption-less window comes back whole
 // onto the screen; a place on the screen, even partly off it, stays as stored.
 TEST(ToolEndToEnd, APositionOffTheScreenComesBackWholeAndOneOnItStays) {
