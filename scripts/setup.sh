@@ -84,6 +84,18 @@ tamrik_ensure_wine() {
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
+# The tests of a CTest log (run with --repeat until-pass) that failed and then passed, one name
+# a line.
+tamrik_flaky_tests() {
+  awk '
+    match($0, /Test +#[0-9]+: [^ ]+ /) {
+      name = substr($0, RSTART, RLENGTH); sub(/^Test +#[0-9]+: /, "", name); sub(/ $/, "", name)
+      if ($0 ~ /\*\*\*(Failed|Timeout|Exception|Not Run)/) failed[name] = 1
+      else if ($0 ~ / Passed /) passed[name] = 1
+    }
+    END { for (n in failed) if (n in passed) print n }' "$1" | sort
+}
+
 tamrik_build_windows() {
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j2 "$@"

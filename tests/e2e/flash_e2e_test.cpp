@@ -161,11 +161,12 @@ TEST(FlashRun, AFloodOfErrorOutputNeitherStallsTheRunNorGrowsTheTool) {
   Tool tool("flood 50\nerr avrdude done.  Thank you.\\n\nexit 0\n");
   ASSERT_NE(tool.main, nullptr);
   HANDLE h = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, tool.process->pid());
+  ASSERT_NE(h, nullptr);
   PROCESS_MEMORY_COUNTERS before{}, after{};
-  ::GetProcessMemoryInfo(h, &before, sizeof before);
+  ASSERT_TRUE(::GetProcessMemoryInfo(h, &before, sizeof before));
   ClickStatus(tool.main);
   ASSERT_TRUE(tool.WaitForStatus(kDone, 60000));
-  ::GetProcessMemoryInfo(h, &after, sizeof after);
+  ASSERT_TRUE(::GetProcessMemoryInfo(h, &after, sizeof after));
   ::CloseHandle(h);
   EXPECT_LT(after.PeakWorkingSetSize, before.PeakWorkingSetSize + 8 * 1024 * 1024)
       << "50 MB went through without being kept";
@@ -214,6 +215,34 @@ TEST(FlashRun, AConsoleRunKeepsTheWindowAliveAndEndsWithAvrdudesExit) {
   ClickStatus(tool.main);
   ASSERT_TRUE(tool.WaitForStatus(kFailed));
   EXPECT_NE(StatusTextOf(tool.main).find(L" 3"), std::wstring::npos);
+}
+
+// The console buttons, clicked as the user clicks them: each stores its mode, shows the other
+// button in its place, and the next run follows it.
+TEST(FlashRun, TheConsoleButtonsSwitchTheModeForTheNextRun) {
+  Tool tool("exit 0\n");
+  ASSERT_NE(tool.main, nullptr);
+  const auto visible = [&](ControlId id) { return ::IsWindowVisible(ControlOf(tool.main, id)) != FALSE; };
+  const auto run = [&](std::size_t n) {
+    ClickStatus(tool.main);
+    return WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == n; }) && tool.WaitForStatus(kDone);
+  };
+  EXPECT_TRUE(visible(ControlId::ConsoleHideButton)) << "hidden runs on a first start";
+  EXPECT_FALSE(visible(ControlId::ConsoleShowButton));
+
+  ::SendMessageW(ControlOf(tool.main, ControlId::ConsoleHideButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(tool.folder.Read(L"Init", L"Consol"), L"1");
+  EXPECT_TRUE(visible(ControlId::ConsoleShowButton));
+  EXPECT_FALSE(visible(ControlId::ConsoleHideButton));
+  ASSERT_TRUE(run(1));
+  EXPECT_EQ(tool.folder.AvrdudeStarts()[0].console_window, "visible");
+
+  ::SendMessageW(ControlOf(tool.main, ControlId::ConsoleShowButton), BM_CLICK, 0, 0);
+  EXPECT_EQ(tool.folder.Read(L"Init", L"Consol"), L"0");
+  EXPECT_TRUE(visible(ControlId::ConsoleHideButton));
+  EXPECT_FALSE(visible(ControlId::ConsoleShowButton));
+  ASSERT_TRUE(run(2));
+  EXPECT_EQ(tool.folder.AvrdudeStarts()[1].console_window, "none");
 }
 
 }  // namespace

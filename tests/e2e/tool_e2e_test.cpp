@@ -188,7 +188,7 @@ TEST(ToolEndToEnd, HandEditedAndDamagedSettingsFilesStartTheToolAndAreNotWritten
       {"star and blanks", "[Init]\r\nArduino = Pro*\r\n", 2, kCentred},
       {"unknown board", "[Init]\r\nArduino=Leonardo\r\n", -1, kCentred},
       {"duplicate sections", "[Init]\r\nArduino=Nano\r\n[Init]\r\nArduino=Uno\r\n", 1, kCentred},
-      {"odd position", "[position]\r\nLeft=-30\r\nTop=abc\r\nWidth=x\r\n", 0, -30},
+      {"odd position", "[position]\r\nLeft=-30\r\nTop=abc\r\nWidth=x\r\nHeight=12px\r\n", 0, -30},
       {"long value", "[Init]\r\nHEX=" + std::string(5000, 'h') + "\r\nArduino=Duemilanove\r\n", 3, kCentred},
   };
   for (const Case& c : cases) {
@@ -201,6 +201,7 @@ TEST(ToolEndToEnd, HandEditedAndDamagedSettingsFilesStartTheToolAndAreNotWritten
     EXPECT_EQ(::SendMessageW(ControlOf(main, ControlId::BoardCombo), CB_GETCURSEL, 0, 0), c.board);
     const int left = c.left == kCentred ? (::GetSystemMetrics(SM_CXSCREEN) - 119) / 2 : c.left;
     EXPECT_EQ(RectOf(main).left, left);
+    EXPECT_EQ(RectOf(main).top, (::GetSystemMetrics(SM_CYSCREEN) - 220) / 2) << "no stored top, or one that reads as missing";
     EXPECT_EQ(RectOf(main).right - RectOf(main).left, 119);
     EXPECT_EQ(FileBytes(folder.settings_file()), c.bytes) << "nothing is written at startup";
     ::PostMessageW(main, WM_CLOSE, 0, 0);

@@ -88,6 +88,20 @@ TEST(SettingsStore, IntegersReadBackAsWritten) {
   EXPECT_EQ(store.ReadInteger("position", "Top", 99), 99);
 }
 
+// A stray text in an integer key reads as if the key were missing: "Width=x" never makes a
+// window 0 pixels wide.
+TEST(SettingsStore, StrayTextsInIntegerKeysReadAsMissing) {
+  FakeSettingsStore store;
+  for (const char* text : {"x", "abc", "12px", "1 2", "--3", "+", "-", " ", "0x10", "12.5"}) {
+    store.Put("position", "Width", text);
+    EXPECT_EQ(store.ReadInteger("position", "Width", 119), 119) << "\"" << text << "\"";
+  }
+  for (const auto& [text, value] : {std::pair{"12", 12}, {"-30", -30}, {"+7", 7}}) {
+    store.Put("position", "Width", text);
+    EXPECT_EQ(store.ReadInteger("position", "Width", 119), value) << "\"" << text << "\"";
+  }
+}
+
 // A window that logs every change, keeping size on a move and edges on a resize.
 class FakeWindow : public WindowRectView {
  public:
