@@ -28,6 +28,8 @@ Application::Application()
       fade_(form_tools_),
       status_view_(window_->status_image(), window_->hints()),
       status_(LoadAnimationStreams(), status_view_, window_->timers()),
+      unkept_settings_(Narrow(store_.path()),
+                       [this](std::string_view note) { status_.SetNote(StatusNote::kSettings, note); }),
       collapse_timer_(window_->timers().CreateTimer(kCollapseDelayMs, [this] { Collapse(); })),
       launcher_(window_->hwnd()),
       flash_(FlashRunner::Parts{
@@ -61,6 +63,7 @@ Application::Application()
       }),
       hex_box_(window_->control(ControlId::HexEdit)),
       hex_input_(hex_box_, store_, formatter_, watcher_, panel_) {
+  store_.SetWriteObserver([this](bool written) { unkept_settings_.OnWriteResult(written); });
   RouteWorkerMessages();
 }
 

@@ -13,6 +13,7 @@
 #include "settings/position_store.h"
 #include "settings/position_store_win32.h"
 #include "settings/profile_store_win32.h"
+#include "settings/unkept_settings.h"
 #include "ui/drop_down_list_win32.h"
 #include "ui/form_tools_win32.h"
 #include "ui/hex_input.h"
@@ -70,6 +71,7 @@ class Application : public MainWindowEvents {
   FadeToggle fade_;
   StatusImageView status_view_;
   StatusIndicator status_;
+  UnkeptSettings unkept_settings_;
   std::unique_ptr<OneShotTimer> collapse_timer_;
   AvrdudeLauncherWin32 launcher_;  // released before the window: ends a held avrdude
   AnsiPathsWin32 ansi_paths_;

@@ -143,6 +143,35 @@ TEST(ToolEndToEnd, OneCopyPerFolder) {
   EXPECT_NE(after.WaitForWindow(kMainClass), nullptr) << "once the first has ended, the folder is free again";
 }
 
+// The settings file cannot be written (a folder stands in its place, as a protected folder or
+// a read-only file would refuse it): the pick takes effect as always, and the status tooltip
+// says once, on a line of its own, that the settings are not being kept and where.
+TEST(ToolEndToEnd, SettingsThatCannotBeWrittenAreSaidOnceInTheStatusTooltip) {
+  ToolFolder folder;
+  ASSERT_TRUE(::CreateDirectoryW(folder.settings_file().c_str(), nullptr));
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(StatusTextOf(main), StatusTexts::kNoChanges) << "nothing is written at the start, so nothing is said";
+  // "Настройки не сохраняются: нет записи в "
+  const std::wstring line = L"\u041d\u0430\u0441\u0442\u0440\u043e\u0439\u043a\u0438 \u043d\u0435 "
+                            L"\u0441\u043e\u0445\u0440\u0430\u043d\u044f\u044e\u0442\u0441\u044f: "
+                            L"\u043d\u0435\u0442 \u0437\u0430\u043f\u0438\u0441\u0438 \u0432 " +
+                            folder.settings_file();
+  HWND boards = ControlOf(main, ControlId::BoardCombo);
+  for (int pick : {1, 2}) {
+    ::SendMessageW(boards, CB_SETCURSEL, pick, 0);
+    ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(static_cast<int>(ControlId::BoardCombo), CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(boards));
+    ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(main) != StatusTexts::kNoChanges; }));
+    EXPECT_EQ(StatusTextOf(main), StatusTexts::kNoChanges + L"\n" + line) << "said once, after two failed writes";
+  }
+  EXPECT_EQ(::SendMessageW(boards, CB_GETCURSEL, 0, 0), 2) << "the pick stands";
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u);
+  ::RemoveDirectoryW(folder.settings_file().c_str());
+}
+
 // A monitor unplugged or the resolution lowered: the caption-less window comes back whole
 // onto the screen; a place on the screen, even partly off it, stays as stored.
 TEST(ToolEndToEnd, APositionOffTheScreenComesBackWholeAndOneOnItStays) {

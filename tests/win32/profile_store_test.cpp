@@ -232,6 +232,27 @@ struct TestWindow {
   HWND hwnd;
 };
 
+// A settings file that cannot be written (here a folder in its place: as root under Wine a
+// read-only file is written all the same) is told to the observer, write by write.
+TEST_F(ProfileStoreTest, EachWriteTellsWhetherTheSystemTookIt) {
+  std::vector<bool> results;
+  {
+    ProfileStore store(path_);
+    store.SetWriteObserver([&](bool written) { results.push_back(written); });
+    store.WriteText("Init", "Port", "COM3");
+  }
+  ASSERT_TRUE(::DeleteFileW(path_.c_str()));
+  ASSERT_TRUE(::CreateDirectoryW(path_.c_str(), nullptr));
+  {
+    ProfileStore store(path_);
+    store.SetWriteObserver([&](bool written) { results.push_back(written); });
+    store.WriteText("Init", "Port", "COM4");
+    store.WriteInteger("position", "Left", 5);
+  }
+  ::RemoveDirectoryW(path_.c_str());
+  EXPECT_EQ(results, (std::vector<bool>{true, false, false}));
+}
+
 // A monitor left of the primary, so a negative position lies on a screen.
 struct TwoMonitors : ScreenAreas {
   std::vector<Screen> Screens() const override {
