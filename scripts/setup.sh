@@ -66,6 +66,8 @@ tamrik_ensure_wine() {
   # Wine names Linux files in the locale's character set: without UTF-8 a file with a Cyrillic
   # name has no Linux name at all (wine_get_unix_file_name fails).
   [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+  # The same fonts on every machine: the prefix's own, none of the machine's (see the file).
+  export FONTCONFIG_FILE="$TAMRIK_ROOT/scripts/wine-fonts.conf"
   if [ ! -f "$WINEPREFIX/.tamrik-ready" ]; then
     tamrik_log "preparing Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
