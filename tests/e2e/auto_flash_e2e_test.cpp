@@ -192,7 +192,11 @@ TEST(HexInput, DroppedFilesAreTakenWholeInOrderAndOpenThePanel) {
   ToolProcess tool(folder, L"");
   HWND main = tool.WaitForWindow(kMainClass);
   ASSERT_NE(main, nullptr);
-  ::Sleep(300);  // collapsed to the strip
+  ASSERT_TRUE(WaitUntil([&] {  // collapsed to the strip, so the drop's opening of the panel shows
+    RECT rc{};
+    ::GetWindowRect(main, &rc);
+    return rc.bottom - rc.top == 56;
+  }));
   const std::wstring a = folder.path() + L"\\a.hex";
   const std::wstring b = folder.path() + L"\\" + std::wstring(980, L'b') + L".hex";  // beyond 258 characters
   DropFiles(tool, main, {a, b});

@@ -230,19 +230,25 @@ TEST(FlashRun, TheConsoleButtonsSwitchTheModeForTheNextRun) {
   EXPECT_TRUE(visible(ControlId::ConsoleHideButton)) << "hidden runs on a first start";
   EXPECT_FALSE(visible(ControlId::ConsoleShowButton));
 
-  ::SendMessageW(ControlOf(tool.main, ControlId::ConsoleHideButton), BM_CLICK, 0, 0);
-  EXPECT_EQ(tool.folder.Read(L"Init", L"Consol"), L"1");
-  EXPECT_TRUE(visible(ControlId::ConsoleShowButton));
-  EXPECT_FALSE(visible(ControlId::ConsoleHideButton));
-  ASSERT_TRUE(run(1));
-  EXPECT_EQ(tool.folder.AvrdudeStarts()[0].console_window, "visible");
-
-  ::SendMessageW(ControlOf(tool.main, ControlId::ConsoleShowButton), BM_CLICK, 0, 0);
-  EXPECT_EQ(tool.folder.Read(L"Init", L"Consol"), L"0");
-  EXPECT_TRUE(visible(ControlId::ConsoleHideButton));
-  EXPECT_FALSE(visible(ControlId::ConsoleShowButton));
-  ASSERT_TRUE(run(2));
-  EXPECT_EQ(tool.folder.AvrdudeStarts()[1].console_window, "none");
+  const struct {
+    ControlId clicked;   // the button shown, which names the mode in force
+    const wchar_t* stored;
+    ControlId shown;     // the other one, in its place
+    const char* console;  // avrdude's console in the next run
+  } clicks[] = {
+      {ControlId::ConsoleHideButton, L"1", ControlId::ConsoleShowButton, "visible"},
+      {ControlId::ConsoleShowButton, L"0", ControlId::ConsoleHideButton, "none"},
+  };
+  for (std::size_t i = 0; i < std::size(clicks); ++i) {
+    const auto& c = clicks[i];
+    SCOPED_TRACE(c.console);
+    ::SendMessageW(ControlOf(tool.main, c.clicked), BM_CLICK, 0, 0);
+    EXPECT_EQ(tool.folder.Read(L"Init", L"Consol"), c.stored);
+    EXPECT_TRUE(visible(c.shown));
+    EXPECT_FALSE(visible(c.clicked));
+    ASSERT_TRUE(run(i + 1));
+    EXPECT_EQ(tool.folder.AvrdudeStarts()[i].console_window, c.console);
+  }
 }
 
 }  // namespace
