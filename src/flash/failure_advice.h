@@ -28,8 +28,10 @@ inline constexpr std::array<FailureAdvice, 6> kFailureAdvice{{
     {"HEX-файл не читается: проверьте путь к нему.", {"not readable", "open input file", "", ""}},
     {"Это не файл Intel HEX: укажите HEX-файл, который собрал компилятор.", {"intel hex", "rectype", "checksum", ""}},
     {"Прошивка больше флеш-памяти платы: проверьте, для какой платы она собрана.", {"out of range", "", "", ""}},
-    // Without its avrdude.conf, avrdude 7.1 knows no programmer and says only that.
-    {"avrdude не нашёл свой файл avrdude.conf: положите его рядом с avrdude.exe.",
+    // Without its avrdude.conf, avrdude 7.1 knows no programmer and says only that. Where the
+    // code page lacks the letters of its folder, it cannot name the file ("C:\???\avrdude.conf").
+    {"avrdude не прочёл avrdude.conf: он должен лежать рядом с avrdude.exe, а в пути к папке не должно быть "
+     "букв, которых нет в языке системы.",
      {"config file", "configuration file", "programmer id", ""}},
 }};
 

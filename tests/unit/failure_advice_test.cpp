@@ -58,6 +58,7 @@ TEST(FailureAdvice, OtherVersionsAndUnknownReasons) {
       {"avrdude: ERROR: address 0x8010 out of range at line 2050 of C:\\big.hex", kTooLarge},
       {"avrdude: can't open config file \"C:\\avrdude\\avrdude.conf\": No such file or directory", kConfig},
       {"avrdude error: unable to process system wide configuration file C:\\avrdude\\avrdude.conf", kConfig},
+      {"avrdude main() error: cannot open config file C:\\???\\avrdude.conf: No such file or directory", kConfig},
       {"avrdude: verification error, first mismatch at byte 0x0000", kNone},
       {"avrdude main() error: Yikes!  Invalid device signature.", kNone},
       {"", kNone},
