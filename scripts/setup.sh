@@ -66,6 +66,8 @@ tamrik_ensure_wine() {
   # Wine names Linux files in the locale's character set: without UTF-8 a file with a Cyrillic
   # name has no Linux name at all (wine_get_unix_file_name fails).
   [ "$(locale charmap 2>/dev/null)" = UTF-8 ] || export LC_ALL=C.UTF-8
+  # The same fonts on every machine: the prefix's own, none of the machine's (see the file).
+  export FONTCONFIG_FILE="$TAMRIK_ROOT/scripts/wine-fonts.conf"
   if [ ! -f "$WINEPREFIX/.tamrik-ready" ]; then
     tamrik_log "preparing Wine prefix $WINEPREFIX"
     rm -rf "$WINEPREFIX"
@@ -82,6 +84,18 @@ tamrik_ensure_wine() {
   # Start Wine's background processes now, detached from our output: started by the first
   # test instead, they would inherit CTest's pipes and keep it waiting.
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
+# The tests of a CTest log (run with --repeat until-pass) that failed and then passed, one name
+# a line.
+tamrik_flaky_tests() {
+  awk '
+    match($0, /Test +#[0-9]+: [^ ]+ /) {
+      name = substr($0, RSTART, RLENGTH); sub(/^Test +#[0-9]+: /, "", name); sub(/ $/, "", name)
+      if ($0 ~ /\*\*\*(Failed|Timeout|Exception|Not Run)/) failed[name] = 1
+      else if ($0 ~ / Passed /) passed[name] = 1
+    }
+    END { for (n in failed) if (n in passed) print n }' "$1" | sort
 }
 
 tamrik_build_windows() {

@@ -13,7 +13,7 @@ constexpr std::uint32_t kCollapseDelayMs = 100;
 Application::Application(std::shared_ptr<PortScanner> port_scanner)
     : window_(std::make_unique<MainWindow>()),
       window_rect_(window_->hwnd()),
-      position_(store_, window_rect_),
+      position_(store_, window_rect_, monitors_),
       board_list_(window_->control(ControlId::BoardCombo)),
       port_list_(window_->control(ControlId::PortCombo)),
       formatter_(CommandFormatter::Sources{
@@ -29,6 +29,8 @@ Application::Application(std::shared_ptr<PortScanner> port_scanner)
       fade_(form_tools_),
       status_view_(window_->status_image(), window_->hints()),
       status_(LoadAnimationStreams(), status_view_, window_->timers()),
+      unkept_settings_(Narrow(store_.path()),
+                       [this](std::string_view note) { status_.SetNote(StatusNote::kSettings, note); }),
       collapse_timer_(window_->timers().CreateTimer(kCollapseDelayMs, [this] { Collapse(); })),
       launcher_(window_->hwnd()),
       flash_(FlashRunner::Parts{
@@ -62,6 +64,7 @@ Application::Application(std::shared_ptr<PortScanner> port_scanner)
       }),
       hex_box_(window_->control(ControlId::HexEdit)),
       hex_input_(hex_box_, store_, formatter_, watcher_, panel_) {
+  store_.SetWriteObserver([this](bool written) { unkept_settings_.OnWriteResult(written); });
   RouteWorkerMessages();
 }
 

@@ -13,6 +13,7 @@
 #include "settings/position_store.h"
 #include "settings/position_store_win32.h"
 #include "settings/profile_store_win32.h"
+#include "settings/unkept_settings.h"
 #include "ui/drop_down_list_win32.h"
 #include "ui/form_tools_win32.h"
 #include "ui/hex_input.h"
@@ -58,6 +59,7 @@ class Application : public MainWindowEvents {
   std::unique_ptr<MainWindow> window_;  // created first, released last
   ProfileStore store_;
   WindowRect window_rect_;
+  MonitorAreas monitors_;
   PositionStore position_;
   ComboBoxList board_list_;
   ComboBoxList port_list_;
@@ -71,6 +73,7 @@ class Application : public MainWindowEvents {
   FadeToggle fade_;
   StatusImageView status_view_;
   StatusIndicator status_;
+  UnkeptSettings unkept_settings_;
   std::unique_ptr<OneShotTimer> collapse_timer_;
   AvrdudeLauncherWin32 launcher_;  // released before the window: ends a held avrdude
   AnsiPathsWin32 ansi_paths_;

@@ -3,6 +3,7 @@
 // ports and avrdude's words, are plain ASCII).
 #pragma once
 
+#include <algorithm>
 #include <string_view>
 
 namespace tamrik {
@@ -16,6 +17,12 @@ constexpr std::string_view TrimBlanks(std::string_view s) {
   while (!s.empty() && IsBlank(s.front())) s.remove_prefix(1);
   while (!s.empty() && IsBlank(s.back())) s.remove_suffix(1);
   return s;
+}
+
+// True when the word occurs in the text, letters compared by ASCII folding.
+inline bool ContainsFolded(std::string_view text, std::string_view word) {
+  return std::search(text.begin(), text.end(), word.begin(), word.end(),
+                     [](char a, char b) { return FoldAscii(a) == FoldAscii(b); }) != text.end();
 }
 
 }  // namespace tamrik

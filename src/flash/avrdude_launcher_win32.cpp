@@ -57,7 +57,9 @@ void ReadUntilExit(HWND target, std::uint32_t run_id, HANDLE error_read, HANDLE 
   auto exit = std::make_unique<AvrdudeExit>();
   DWORD code = 0;
   exit->exit_code = ::GetExitCodeProcess(process, &code) ? code : 1;
-  exit->reason = reader.reason();
+  // avrdude writes in the system's ANSI code page: the system's error texts and the paths it
+  // was given (cp1251 on a Russian Windows).
+  exit->reason = FromCodePage(reader.reason());
   PostOwned(target, kFlashEnded, run_id, std::move(exit));
 }
 
@@ -141,8 +143,10 @@ std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_i
   startup.hStdError = error_write.get();
   std::wstring command = CommandLine(parameters);
   PROCESS_INFORMATION info{};
+  // No console at all: a new console, even hidden, shows up as a window where the default
+  // terminal is a tabbed terminal program (Windows 11), which does not honour SW_HIDE.
   if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
-                        NORMAL_PRIORITY_CLASS | CREATE_NEW_CONSOLE | CREATE_SUSPENDED, nullptr, nullptr, &startup,
+                        NORMAL_PRIORITY_CLASS | CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup,
                         &info)) {
     return StartErrorText(::GetLastError());
   }
@@ -178,8 +182,11 @@ AvrdudeExit AvrdudeLauncherWin32::RunConsole(const std::string& parameters) {
   std::wstring command = CommandLine(parameters);
   PROCESS_INFORMATION info{};
   AvrdudeExit exit;
-  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE,
-                        CREATE_DEFAULT_ERROR_MODE | CREATE_SUSPENDED, nullptr, nullptr, &startup, &info)) {
+  // A console of its own, asked for: a console program started by a program that has a
+  // console (the tool started from a terminal) would share it and show no window at all.
+  // avrdude keeps the tool's error mode, so a HEX path on an empty drive raises no system box.
+  if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE | CREATE_SUSPENDED,
+                        nullptr, nullptr, &startup, &info)) {
     exit.start_error = StartErrorText(::GetLastError());
     return exit;
   }

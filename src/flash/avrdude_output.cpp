@@ -19,11 +19,6 @@ constexpr std::array<std::string_view, 11> kErrorWords = {
     "error", "can't", "cannot", "failed", "not responding", "not in sync", "invalid", "out of range", "mismatch",
     "no such", "unable"};
 
-bool ContainsFolded(std::string_view text, std::string_view word) {
-  return std::search(text.begin(), text.end(), word.begin(), word.end(),
-                     [](char a, char b) { return FoldAscii(a) == FoldAscii(b); }) != text.end();
-}
-
 }  // namespace
 
 bool IsErrorLine(std::string_view line) {

@@ -22,12 +22,15 @@ struct Board {
   std::string_view baud;  // the text of %2
 };
 
-// In the order of the board list: a board's index is its baud rate's index.
-inline constexpr std::array<Board, 4> kBoards{{
+// In the order of the board list: a board's index is its baud rate's index. Boards are stored
+// by name, so a new one goes at the end. Nanos sold since 2018 carry the bootloader of the Uno
+// (Optiboot), which talks at 115200 baud; at 57600 they do not answer.
+inline constexpr std::array<Board, 5> kBoards{{
     {"Uno", "115200"},
     {"Nano", "57600"},
     {"Pro Mini", "57600"},
     {"Duemilanove", "57600"},
+    {"Nano 115200", "115200"},
 }};
 
 // Fills a new board list with the boards in table order; the first, "Uno", becomes selected.

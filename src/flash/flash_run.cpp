@@ -1,5 +1,6 @@
 #include "flash/flash_run.h"
 
+#include "flash/failure_advice.h"
 #include "settings/settings.h"
 
 namespace tamrik {
@@ -101,7 +102,8 @@ void FlashRunner::OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit) {
   if (held_run_ != run_id) return;
   held_run_.reset();
   if (exit.exit_code != 0) {
-    return parts_.status.ShowFailure(exit.reason.empty() ? FlashReasons::ExitCode(exit.exit_code) : exit.reason);
+    return parts_.status.ShowFailure(exit.reason.empty() ? FlashReasons::ExitCode(exit.exit_code)
+                                                         : ExplainReason(exit.reason));
   }
   parts_.status.ShowStatus(FlashStatus::kDone);
   hidden_done_timer_->Start();

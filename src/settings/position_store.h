@@ -4,7 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
+#include <span>
 #include <string_view>
+#include <vector>
 
 #include "settings/settings_store.h"
 
@@ -26,6 +29,45 @@ class WindowRectView {
   virtual void SetHeight(std::int32_t height) = 0;
 };
 
+// A rectangle in screen pixels, right and bottom exclusive (64 bits: a stored edge plus a
+// stored size may pass the 32-bit range).
+struct ScreenRect {
+  std::int64_t left = 0, top = 0, right = 0, bottom = 0;
+  bool operator==(const ScreenRect&) const = default;
+};
+
+// One monitor: its whole area, and its work area (without the taskbar and docked bars).
+struct Screen {
+  ScreenRect bounds;
+  ScreenRect work;
+};
+
+// The monitors attached now.
+class ScreenAreas {
+ public:
+  virtual ~ScreenAreas() = default;
+  virtual std::vector<Screen> Screens() const = 0;
+};
+
+struct ScreenPlacement {
+  // The window has no caption and no taskbar button: a stored position counts as on a screen
+  // when at least this much of the window, in width and in height, lies on one monitor
+  // (enough to grab it by). A stored position that lies off every screen (a monitor unplugged,
+  // the resolution lowered) would leave the user only the settings file.
+  static constexpr std::int32_t kMinOnScreenPx = 20;
+};
+
+struct ScreenPoint {
+  std::int32_t left = 0, top = 0;
+  bool operator==(const ScreenPoint&) const = default;
+};
+
+// Where the window must go to be reachable: nothing when it is on a screen (it stays exactly
+// where it is); otherwise the place that puts it whole into the work area of the nearest
+// monitor (its top left corner, where the window is larger than the work area). Nothing
+// when no monitor is known.
+std::optional<ScreenPoint> PlaceOnScreen(const ScreenRect& window, std::span<const Screen> screens);
+
 struct PositionKeys {
   std::string_view section = "position";
   // In the order of loading and saving.
@@ -35,11 +77,13 @@ inline constexpr PositionKeys kPositionKeys{};
 
 class PositionStore {
  public:
-  PositionStore(SettingsStore& store, WindowRectView& window) : store_(store), window_(window) {}
+  PositionStore(SettingsStore& store, WindowRectView& window, const ScreenAreas& screens)
+      : store_(store), window_(window), screens_(screens) {}
 
   // At the window's first showing: reads left, top, width and height in this order and
   // applies each as soon as it is read, only when it is stored (a missing key leaves the
-  // window's current value). Marks the window as shown. Later calls do nothing.
+  // window's current value); then a window that lies off every screen is moved whole onto
+  // the nearest (PlaceOnScreen). Marks the window as shown. Later calls do nothing.
   void LoadAtFirstShowing();
   // On close (both close paths call it): writes left, top, width and height in this order,
   // but only once the window has been shown.
@@ -49,6 +93,7 @@ class PositionStore {
  private:
   SettingsStore& store_;
   WindowRectView& window_;
+  const ScreenAreas& screens_;
   bool shown_ = false;
 };
 

@@ -28,4 +28,10 @@ class WindowRect final : public WindowRectView {
   HWND hwnd_;
 };
 
+// The monitors attached now, as the system reports them.
+class MonitorAreas final : public ScreenAreas {
+ public:
+  std::vector<Screen> Screens() const override;
+};
+
 }  // namespace tamrik::win32

@@ -60,9 +60,12 @@ std::string ProfileStore::ReadText(std::string_view section, std::string_view ke
 
 void ProfileStore::WriteText(std::string_view section, std::string_view key, std::string_view text) {
   EnsureUnicodeFile(path_);
-  ::WritePrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(), Widen(text).c_str(), path_.c_str());
-  // Only the file name: writes the system's cached copy of the file to disk now.
+  const BOOL written =
+      ::WritePrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(), Widen(text).c_str(), path_.c_str());
+  // Only the file name: writes the system's cached copy of the file to disk now. (Wine
+  // answers FALSE to this call whatever happens, so only the write's answer counts.)
   ::WritePrivateProfileStringW(nullptr, nullptr, nullptr, path_.c_str());
+  if (observer_) observer_(written != FALSE);
 }
 
 }  // namespace tamrik::win32

@@ -7,6 +7,7 @@
 // the file in UTF-16 and every text round-trips. An ANSI file written by hand is left as it is.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -29,8 +30,12 @@ class ProfileStore final : public SettingsStore {
   std::string ReadText(std::string_view section, std::string_view key) const override;
   void WriteText(std::string_view section, std::string_view key, std::string_view text) override;
 
+  // Told after every write whether the system took it.
+  void SetWriteObserver(std::function<void(bool written)> observer) { observer_ = std::move(observer); }
+
  private:
   std::wstring path_;
+  std::function<void(bool)> observer_;
 };
 
 }  // namespace tamrik::win32

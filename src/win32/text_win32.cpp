@@ -22,6 +22,15 @@ std::string Narrow(std::wstring_view utf16) {
   return out;
 }
 
+std::string FromCodePage(std::string_view bytes, UINT code_page) {
+  if (bytes.empty()) return {};
+  const int n = ::MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), nullptr, 0);
+  if (n <= 0) return {};
+  std::wstring wide(static_cast<std::size_t>(n), L'\0');
+  ::MultiByteToWideChar(code_page, 0, bytes.data(), static_cast<int>(bytes.size()), wide.data(), n);
+  return Narrow(wide);
+}
+
 std::string WindowText(HWND hwnd) {
   const int len = ::GetWindowTextLengthW(hwnd);
   std::vector<wchar_t> buf(static_cast<std::size_t>(len) + 1, L'\0');

@@ -1,17 +1,18 @@
 // A stand-in for avrdude.exe in the tests: it records how it was started and plays a script.
 //
 // Beside itself it appends one line per start to avrdude.log (UTF-8): the start time in ms of
-// the system clock, the process id, the current folder and the whole command line, separated
-// by tabs. Then it plays avrdude.script from the same folder (read whole at the start), one
-// command a line:
+// the system clock, the process id, its console window ("none", "hidden" or "visible"), the
+// current folder and the whole command line, separated by tabs. Then it plays avrdude.script
+// from the same folder (read whole at the start), one command a line:
 //   wait MS              pause
-//   err TEXT             write TEXT to the error stream (\n, \r, \t and \\ escapes)
+//   err TEXT             write TEXT to the error stream (\n, \r, \t, \xNN and \\ escapes)
 //   hashes N MS          write N "#" one at a time, MS apart (avrdude's progress in a pipe)
 //   flood MB             write MB megabytes of text lines to the error stream
 //   hang                 wait for ever, writing nothing
 //   lend PID             hand a copy of the error stream to process PID, where it stays open
 //                        after this process has been ended: as with an avrdude stuck in a
 //                        serial driver, which cannot be ended, the stream never runs dry
+//   waitfile NAME        wait until a file NAME exists beside it (a test's signal)
 //   exit CODE            end with CODE
 // Without a script it writes one line and exits with 0.
 #include <windows.h>
@@ -45,6 +46,12 @@ void WriteErr(const std::string& bytes) {
   ::WriteFile(::GetStdHandle(STD_ERROR_HANDLE), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
 }
 
+const char* ConsoleWindow() {
+  const HWND console = ::GetConsoleWindow();
+  if (console == nullptr) return "none";
+  return ::IsWindowVisible(console) ? "visible" : "hidden";
+}
+
 std::string Unescape(const std::string& s) {
   std::string out;
   for (std::size_t i = 0; i < s.size(); ++i) {
@@ -53,6 +60,11 @@ std::string Unescape(const std::string& s) {
       continue;
     }
     const char c = s[++i];
+    if (c == 'x' && i + 2 < s.size()) {  // \xNN: one byte, such as a letter of the ANSI code page
+      out.push_back(static_cast<char>(std::stoi(s.substr(i + 1, 2), nullptr, 16)));
+      i += 2;
+      continue;
+    }
     out.push_back(c == 'n' ? '\n' : c == 'r' ? '\r' : c == 't' ? '\t' : c);
   }
   return out;
@@ -66,7 +78,8 @@ int wmain() {
   ::GetCurrentDirectoryW(MAX_PATH * 4, cwd);
   {
     std::ofstream log(std::filesystem::path(folder + L"\\avrdude.log"), std::ios::app | std::ios::binary);
-    log << NowMs() << '\t' << ::GetCurrentProcessId() << '\t' << Narrow(cwd) << '\t' << Narrow(::GetCommandLineW()) << '\n';
+    log << NowMs() << '\t' << ::GetCurrentProcessId() << '\t' << ConsoleWindow() << '\t'
+        << Narrow(cwd) << '\t' << Narrow(::GetCommandLineW()) << '\n';
   }
   // The script is read whole and closed at once: a test may write the next run's script while
   // this run still plays (or hangs).
@@ -114,6 +127,11 @@ int wmain() {
                           DUPLICATE_SAME_ACCESS);
         ::CloseHandle(holder);
       }
+    } else if (command == "waitfile") {
+      std::string name;
+      in >> name;
+      const std::wstring path = folder + L"\\" + tamrik::win32::Widen(name);
+      while (::GetFileAttributesW(path.c_str()) == INVALID_FILE_ATTRIBUTES) ::Sleep(10);
     } else if (command == "hang") {
       ::Sleep(INFINITE);
     } else if (command == "exit") {

@@ -44,48 +44,76 @@ void DropFiles(const ToolProcess& tool, HWND main, const std::vector<std::wstrin
   ::PostMessageW(main, WM_DROPFILES, reinterpret_cast<WPARAM>(remote), 0);
 }
 
+// A click on one of the tool's image buttons, as the user gives it.
+void Click(HWND main, ControlId id) { ::SendMessageW(ControlOf(main, id), BM_CLICK, 0, 0); }
+
+// The tool in manual mode with its watch armed: rewrites are appended until the tool shows
+// one (the watch opens the folder on its own thread, some time after the window shows).
+// In auto-flash mode (auto = true) the change's delay is then waited out and the mode is
+// switched by a click on "M", as the user does.
 struct AutoTool {
-  explicit AutoTool(const wchar_t* auto_value, const wchar_t* board = L"Uno") {
+  explicit AutoTool(bool auto_flash, const wchar_t* board = L"Uno") {
     folder.AddAvrdude("exit 0\n");
     hex = folder.path() + L"\\fw.hex";
     Append(hex);
     folder.Write(L"Init", L"HEX", hex);
-    folder.Write(L"Init", L"Auto", auto_value);
+    folder.Write(L"Init", L"Auto", L"0");
     folder.Write(L"Init", L"Arduino", board);
     process = std::make_unique<ToolProcess>(folder, L"");
     main = process->WaitForWindow(kMainClass);
-    ::Sleep(500);  // the watch opens the folder on its own thread
+    if (main == nullptr) return;
+    armed = WaitUntil([&] {
+      Append(hex);
+      return WaitUntil([&] { return StatusTextOf(main) == kChanged; }, 250);
+    });
+    if (!auto_flash) return;
+    ::Sleep(2500);  // the change's delay (2000 ms) ends while the tool is still in manual mode
+    Click(main, ControlId::FlashButton);
   }
   ToolFolder folder;
   std::wstring hex;
   std::unique_ptr<ToolProcess> process;
   HWND main = nullptr;
+  bool armed = false;
 };
 
 TEST(AutoFlash, ARewriteStartsAvrdudeAboutTwoSecondsLaterWithTheStoredSettings) {
-  AutoTool tool(L"1", L"nano");
+  AutoTool tool(/*auto_flash=*/true, L"nano");
   ASSERT_NE(tool.main, nullptr);
+  ASSERT_TRUE(tool.armed);
+  EXPECT_EQ(tool.folder.Read(L"Init", L"Auto"), L"1") << "the click on \"M\" stores auto-flash";
   EXPECT_TRUE(Visible(tool.main, ControlId::AutoFlashButton));
   EXPECT_FALSE(Visible(tool.main, ControlId::FlashButton));
+  EXPECT_TRUE(tool.folder.AvrdudeStarts().empty()) << "the change seen in manual mode started nothing";
   const unsigned long long written = NowMs();
   Append(tool.hex);
-  EXPECT_TRUE(WaitUntil([&] { return StatusTextOf(tool.main) == kChanged; }, 1500)) << "shown at once";
   ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 1; }, 10000));
   const auto start = tool.folder.AvrdudeStarts()[0];
   EXPECT_GE(start.at_ms, written + 2000);
   EXPECT_LE(start.at_ms, written + 3500) << "2000 ms delay, 100 ms start delay, and the process start";
   EXPECT_NE(start.command_line.find(" -b57600 -D -Uflash:w:\"" + Narrow(tool.hex) + "\":i"), std::string::npos)
       << start.command_line;
-  ::Sleep(1500);
+  ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(tool.main) == StatusTexts::kNoChanges; }));
   EXPECT_EQ(tool.folder.AvrdudeStarts().size(), 1u) << "one run for one rebuild";
+
+  // Back to manual by a click on "A": stored, and a rewrite then only shows the change.
+  Click(tool.main, ControlId::AutoFlashButton);
+  EXPECT_EQ(tool.folder.Read(L"Init", L"Auto"), L"0");
+  EXPECT_TRUE(Visible(tool.main, ControlId::FlashButton));
+  Append(tool.hex);
+  ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(tool.main) == kChanged; }));
+  ::Sleep(3000);
+  EXPECT_EQ(tool.folder.AvrdudeStarts().size(), 1u) << "manual mode starts nothing";
 }
 
 TEST(AutoFlash, ABuildThatRewritesTheFileWithoutPauseGetsOneRunPerDelay) {
-  AutoTool tool(L"1");
+  AutoTool tool(/*auto_flash=*/true);
   ASSERT_NE(tool.main, nullptr);
+  ASSERT_TRUE(tool.armed);
   HANDLE process = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, tool.process->pid());
+  ASSERT_NE(process, nullptr);
   PROCESS_MEMORY_COUNTERS before{}, after{};
-  ::GetProcessMemoryInfo(process, &before, sizeof before);
+  ASSERT_TRUE(::GetProcessMemoryInfo(process, &before, sizeof before));
   // About 1,000 rewrites a second for 10 s.
   const ULONGLONG end = ::GetTickCount64() + 10000;
   int rewrites = 0;
@@ -94,7 +122,7 @@ TEST(AutoFlash, ABuildThatRewritesTheFileWithoutPauseGetsOneRunPerDelay) {
     if (++rewrites % 10 == 0) ::Sleep(10);
   }
   ::Sleep(3000);  // the last delay ends
-  ::GetProcessMemoryInfo(process, &after, sizeof after);
+  ASSERT_TRUE(::GetProcessMemoryInfo(process, &after, sizeof after));
   ::CloseHandle(process);
   const auto starts = tool.folder.AvrdudeStarts();
   EXPECT_GE(starts.size(), 4u) << rewrites << " rewrites";
@@ -105,12 +133,11 @@ TEST(AutoFlash, ABuildThatRewritesTheFileWithoutPauseGetsOneRunPerDelay) {
 }
 
 TEST(AutoFlash, ManualModeShowsTheChangeAndStartsNothing) {
-  AutoTool tool(L"0");
+  AutoTool tool(/*auto_flash=*/false);
   ASSERT_NE(tool.main, nullptr);
   EXPECT_FALSE(Visible(tool.main, ControlId::AutoFlashButton));
   EXPECT_TRUE(Visible(tool.main, ControlId::FlashButton));
-  Append(tool.hex);
-  EXPECT_TRUE(WaitUntil([&] { return StatusTextOf(tool.main) == kChanged; }, 1500));
+  EXPECT_TRUE(tool.armed) << "a rewrite shows the change";
   ::Sleep(3000);
   EXPECT_TRUE(tool.folder.AvrdudeStarts().empty());
   EXPECT_EQ(StatusTextOf(tool.main), kChanged) << "it stays until the user flashes";
@@ -151,7 +178,13 @@ TEST(ToolStart, StoredSettingsComeBackWhateverTheOrderOfTheKeysAndNothingIsWritt
   const std::wstring expected = lost ? std::wstring(short_name) : hex;
   EXPECT_NE(Widen(folder.AvrdudeStarts()[0].command_line).find(L"\"" + expected + L"\""), std::wstring::npos)
       << folder.AvrdudeStarts()[0].command_line;
-  EXPECT_TRUE(lost || expected == hex);
+  if (lost) {  // the short name exists, differs, and the code page holds it
+    EXPECT_NE(expected, L"");
+    EXPECT_NE(expected, hex);
+    BOOL short_lost = FALSE;
+    ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, expected.c_str(), -1, nullptr, 0, nullptr, &short_lost);
+    EXPECT_FALSE(short_lost);
+  }
 }
 
 TEST(HexInput, DroppedFilesAreTakenWholeInOrderAndOpenThePanel) {
@@ -159,7 +192,11 @@ TEST(HexInput, DroppedFilesAreTakenWholeInOrderAndOpenThePanel) {
   ToolProcess tool(folder, L"");
   HWND main = tool.WaitForWindow(kMainClass);
   ASSERT_NE(main, nullptr);
-  ::Sleep(300);  // collapsed to the strip
+  ASSERT_TRUE(WaitUntil([&] {  // collapsed to the strip, so the drop's opening of the panel shows
+    RECT rc{};
+    ::GetWindowRect(main, &rc);
+    return rc.bottom - rc.top == 56;
+  }));
   const std::wstring a = folder.path() + L"\\a.hex";
   const std::wstring b = folder.path() + L"\\" + std::wstring(980, L'b') + L".hex";  // beyond 258 characters
   DropFiles(tool, main, {a, b});
@@ -197,11 +234,15 @@ TEST(HexInput, TypingAtFullSpeedLeavesNoThreadBehind) {
   const int threads = ThreadCount(tool.pid());
   HWND edit = ControlOf(main, ControlId::HexEdit);
   std::wstring text = folder.path() + L"\\";
+  int unwritten = 0;
   for (int i = 0; i < 300; ++i) {
     text.push_back(static_cast<wchar_t>(L'a' + i % 26));
     ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));  // a change, as a keystroke
+    // The change is handled, and so written, before the message returns.
+    if (folder.Read(L"Init", L"HEX") != text) ++unwritten;
   }
-  EXPECT_EQ(folder.Read(L"Init", L"HEX"), text) << "every change written";
+  EXPECT_EQ(unwritten, 0) << "every change written at once";
+  EXPECT_EQ(folder.Read(L"Init", L"HEX"), text);
   ::Sleep(500);
   EXPECT_EQ(ThreadCount(tool.pid()), threads) << "one watch at a time";
 }

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "tool_process.h"
@@ -43,7 +44,7 @@ struct Tool {
 };
 
 TEST(FlashRun, AHiddenRunShowsItsProgressThenDoneThenNoChanges) {
-  Tool tool("err avrdude: writing flash (924 bytes):\\n\\nWriting | \nhashes 50 40\n"
+  Tool tool("err avrdude: writing flash (924 bytes):\\n\\nWriting | \nhashes 5 40\nwaitfile go\nhashes 45 40\n"
             "err  | 100% 2.00s\\n\\nReading | \nhashes 50 10\nerr  | 100% 0.50s\\n\\navrdude done.  Thank you.\\n\n"
             "exit 0\n");
   ASSERT_NE(tool.main, nullptr);
@@ -52,6 +53,11 @@ TEST(FlashRun, AHiddenRunShowsItsProgressThenDoneThenNoChanges) {
   ASSERT_TRUE(tool.WaitForStatus(kFlashing));
   EXPECT_TRUE(WaitUntil([&] { return StatusTextOf(tool.main).find(kWriting) != std::wstring::npos; }))
       << "the percentage shows in the tooltip while avrdude writes";
+  // While avrdude runs: no console of its own, and no window of its process on the screen.
+  ASSERT_EQ(tool.folder.AvrdudeStarts().size(), 1u);
+  EXPECT_EQ(tool.folder.AvrdudeStarts()[0].console_window, "none");
+  EXPECT_TRUE(VisibleWindowsOf(tool.folder.AvrdudeStarts()[0].pid).empty());
+  tool.folder.Signal("go");
   ASSERT_TRUE(tool.WaitForStatus(kDone));
   const unsigned long long done_at = NowMs();
   ASSERT_TRUE(tool.WaitForStatus(kNoChanges));
@@ -60,19 +66,48 @@ TEST(FlashRun, AHiddenRunShowsItsProgressThenDoneThenNoChanges) {
   const auto starts = tool.folder.AvrdudeStarts();
   ASSERT_EQ(starts.size(), 1u);
   EXPECT_EQ(starts[0].command_line, ExpectedCommandLine(tool.main));
-  EXPECT_EQ(::FindWindowW(L"ConsoleWindowClass", nullptr), nullptr) << "no console window in hidden mode";
 }
 
-TEST(FlashRun, AFailedRunShowsTheFailureWithAvrdudesReasonAndKeepsIt) {
-  Tool tool("err avrdude: ser_open(): can't open device \"\\\\\\\\.\\\\COM3\": The system cannot find the file "
-            "specified.\\r\\n\\r\\navrdude done.  Thank you.\\r\\n\nexit 1\n");
+// The text as avrdude writes it: in the system's ANSI code page, as \xNN escapes for the stand-in.
+std::string AnsiEscaped(const std::wstring& text) {
+  char bytes[256] = {};
+  const int n = ::WideCharToMultiByte(CP_ACP, 0, text.data(), static_cast<int>(text.size()), bytes, sizeof bytes,
+                                      nullptr, nullptr);
+  std::string out;
+  char hex[8];
+  for (int i = 0; i < n; ++i) {
+    std::snprintf(hex, sizeof hex, "\\x%02x", static_cast<unsigned char>(bytes[i]));
+    out += hex;
+  }
+  return out;
+}
+
+TEST(FlashRun, AFailedRunShowsTheFailureWithAdviceAndAvrdudesReasonAndKeepsIt) {
+  // The system's text in avrdude's line, in the system's code page (Russian where it is 1251).
+  const std::wstring system_text = ::GetACP() == 1251
+                                       ? L"\u0424\u0430\u0439\u043b \u043d\u0435 \u043d\u0430\u0439\u0434\u0435\u043d."
+                                       : L"Acc\u00e8s refus\u00e9.";
+  Tool tool("err avrdude: ser_open(): can't open device \"\\\\\\\\.\\\\COM3\": " + AnsiEscaped(system_text) +
+            "\\r\\n\\r\\navrdude done.  Thank you.\\r\\n\nexit 1\n");
   ASSERT_NE(tool.main, nullptr);
   ClickStatus(tool.main);
   ASSERT_TRUE(tool.WaitForStatus(kFailed));
-  EXPECT_EQ(StatusTextOf(tool.main), kFailed + L" avrdude: ser_open(): can't open device \"\\\\.\\COM3\": The system "
-                                                L"cannot find the file specified.");
-  ::Sleep(2500);
-  EXPECT_TRUE(StartsWith(StatusTextOf(tool.main), kFailed)) << "it stays until the next status change";
+  // "Порт не открылся: подключите плату, выберите её порт и закройте программу, которая его заняла."
+  const std::wstring advice =
+      L"\u041f\u043e\u0440\u0442 \u043d\u0435 \u043e\u0442\u043a\u0440\u044b\u043b\u0441\u044f: "
+      L"\u043f\u043e\u0434\u043a\u043b\u044e\u0447\u0438\u0442\u0435 \u043f\u043b\u0430\u0442\u0443, "
+      L"\u0432\u044b\u0431\u0435\u0440\u0438\u0442\u0435 \u0435\u0451 \u043f\u043e\u0440\u0442 \u0438 "
+      L"\u0437\u0430\u043a\u0440\u043e\u0439\u0442\u0435 \u043f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u0443, "
+      L"\u043a\u043e\u0442\u043e\u0440\u0430\u044f \u0435\u0433\u043e \u0437\u0430\u043d\u044f\u043b\u0430.";
+  EXPECT_EQ(StatusTextOf(tool.main),
+            kFailed + L" " + advice + L"\navrdude: ser_open(): can't open device \"\\\\.\\COM3\": " + system_text)
+      << Narrow(StatusTextOf(tool.main));
+  const unsigned long long failed_at = NowMs();
+  // Past the 2000 ms after which a successful run would go back to "Нет изменений.".
+  while (NowMs() - failed_at < 2500) {
+    ASSERT_TRUE(StartsWith(StatusTextOf(tool.main), kFailed)) << "it stays until the next status change";
+    ::Sleep(50);
+  }
 }
 
 TEST(FlashRun, AMissingAvrdudeIsAFailureThatSaysSo) {
@@ -151,11 +186,12 @@ TEST(FlashRun, AFloodOfErrorOutputNeitherStallsTheRunNorGrowsTheTool) {
   Tool tool("flood 50\nerr avrdude done.  Thank you.\\n\nexit 0\n");
   ASSERT_NE(tool.main, nullptr);
   HANDLE h = ::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, tool.process->pid());
+  ASSERT_NE(h, nullptr);
   PROCESS_MEMORY_COUNTERS before{}, after{};
-  ::GetProcessMemoryInfo(h, &before, sizeof before);
+  ASSERT_TRUE(::GetProcessMemoryInfo(h, &before, sizeof before));
   ClickStatus(tool.main);
   ASSERT_TRUE(tool.WaitForStatus(kDone, 60000));
-  ::GetProcessMemoryInfo(h, &after, sizeof after);
+  ASSERT_TRUE(::GetProcessMemoryInfo(h, &after, sizeof after));
   ::CloseHandle(h);
   EXPECT_LT(after.PeakWorkingSetSize, before.PeakWorkingSetSize + 8 * 1024 * 1024)
       << "50 MB went through without being kept";
@@ -176,10 +212,12 @@ TEST(FlashRun, AvrdudeIsFoundBesideTheToolWhenStartedFromAnotherFolder) {
 }
 
 TEST(FlashRun, AConsoleRunKeepsTheWindowAliveAndEndsWithAvrdudesExit) {
-  Tool tool("wait 7000\nexit 0\n", /*console=*/true);
+  Tool tool("waitfile go\nexit 0\n", /*console=*/true);
   ASSERT_NE(tool.main, nullptr);
   ClickStatus(tool.main);
   ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 1; }));
+  // A console of its own, shown, even though the tool was started by a console program.
+  EXPECT_EQ(tool.folder.AvrdudeStarts()[0].console_window, "visible");
   // The user opens the panel meanwhile: handled once avrdude has exited, not before.
   HWND params = ControlOf(tool.main, ControlId::ParamsButton);
   ::PostMessageW(tool.main, WM_COMMAND, MAKEWPARAM(static_cast<int>(ControlId::ParamsButton), BN_CLICKED),
@@ -190,6 +228,7 @@ TEST(FlashRun, AConsoleRunKeepsTheWindowAliveAndEndsWithAvrdudesExit) {
   RECT rc{};
   ::GetWindowRect(tool.main, &rc);
   EXPECT_EQ(rc.bottom - rc.top, 56) << "no event is handled during a console run";
+  tool.folder.Signal("go");
   ASSERT_TRUE(tool.WaitForStatus(kDone));
   EXPECT_TRUE(WaitUntil([&] {
     ::GetWindowRect(tool.main, &rc);
@@ -201,6 +240,40 @@ TEST(FlashRun, AConsoleRunKeepsTheWindowAliveAndEndsWithAvrdudesExit) {
   ClickStatus(tool.main);
   ASSERT_TRUE(tool.WaitForStatus(kFailed));
   EXPECT_NE(StatusTextOf(tool.main).find(L" 3"), std::wstring::npos);
+}
+
+// The console buttons, clicked as the user clicks them: each stores its mode, shows the other
+// button in its place, and the next run follows it.
+TEST(FlashRun, TheConsoleButtonsSwitchTheModeForTheNextRun) {
+  Tool tool("exit 0\n");
+  ASSERT_NE(tool.main, nullptr);
+  const auto visible = [&](ControlId id) { return ::IsWindowVisible(ControlOf(tool.main, id)) != FALSE; };
+  const auto run = [&](std::size_t n) {
+    ClickStatus(tool.main);
+    return WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == n; }) && tool.WaitForStatus(kDone);
+  };
+  EXPECT_TRUE(visible(ControlId::ConsoleHideButton)) << "hidden runs on a first start";
+  EXPECT_FALSE(visible(ControlId::ConsoleShowButton));
+
+  const struct {
+    ControlId clicked;   // the button shown, which names the mode in force
+    const wchar_t* stored;
+    ControlId shown;     // the other one, in its place
+    const char* console;  // avrdude's console in the next run
+  } clicks[] = {
+      {ControlId::ConsoleHideButton, L"1", ControlId::ConsoleShowButton, "visible"},
+      {ControlId::ConsoleShowButton, L"0", ControlId::ConsoleHideButton, "none"},
+  };
+  for (std::size_t i = 0; i < std::size(clicks); ++i) {
+    const auto& c = clicks[i];
+    SCOPED_TRACE(c.console);
+    ::SendMessageW(ControlOf(tool.main, c.clicked), BM_CLICK, 0, 0);
+    EXPECT_EQ(tool.folder.Read(L"Init", L"Consol"), c.stored);
+    EXPECT_TRUE(visible(c.shown));
+    EXPECT_FALSE(visible(c.clicked));
+    ASSERT_TRUE(run(i + 1));
+    EXPECT_EQ(tool.folder.AvrdudeStarts()[i].console_window, c.console);
+  }
 }
 
 }  // namespace

@@ -109,6 +109,100 @@ TEST(ToolEndToEnd, BoardAndPositionComeBackAtTheNextStartFromAnotherFolder) {
   EXPECT_EQ(again.WaitForExit(), 0u);
 }
 
+// A second copy started from the same folder (same settings, board and port) brings the
+// running window forward and ends; a copy in another folder runs beside it.
+TEST(ToolEndToEnd, OneCopyPerFolder) {
+  ToolFolder folder;
+  ToolProcess first(folder, L"");
+  HWND main = first.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  // Something else has the foreground meanwhile.
+  HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+  ::SetForegroundWindow(other);
+  ASSERT_EQ(::GetForegroundWindow(), other);
+
+  ToolProcess second(folder, L"");
+  EXPECT_EQ(second.WaitForExit(), 0u) << "the second copy ends";
+  EXPECT_EQ(second.FindWindowOfProcess(kMainClass, false), nullptr) << "without a window of its own";
+  EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == main; })) << "the running window comes forward";
+  EXPECT_TRUE(ProcessRuns(first.pid()));
+  ::DestroyWindow(other);
+
+  ToolFolder elsewhere;
+  ToolProcess beside(elsewhere, L"");
+  HWND other_main = beside.WaitForWindow(kMainClass);
+  EXPECT_NE(other_main, nullptr) << "a copy in another folder runs beside it";
+  for (HWND h : {main, other_main}) {
+    ::PostMessageW(h, WM_CLOSE, 0, 0);
+  }
+  EXPECT_EQ(first.WaitForExit(), 0u);
+  EXPECT_EQ(beside.WaitForExit(), 0u);
+
+  ToolProcess after(folder, L"");
+  EXPECT_NE(after.WaitForWindow(kMainClass), nullptr) << "once the first has ended, the folder is free again";
+}
+
+// The settings file cannot be written (a folder stands in its place, as a protected folder or
+// a read-only file would refuse it): the pick takes effect as always, and the status tooltip
+// says once, on a line of its own, that the settings are not being kept and where.
+TEST(ToolEndToEnd, SettingsThatCannotBeWrittenAreSaidOnceInTheStatusTooltip) {
+  ToolFolder folder;
+  ASSERT_TRUE(::CreateDirectoryW(folder.settings_file().c_str(), nullptr));
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  EXPECT_EQ(StatusTextOf(main), StatusTexts::kNoChanges) << "nothing is written at the start, so nothing is said";
+  // "Настройки не сохраняются: нет записи в "
+  const std::wstring line = L"\u041d\u0430\u0441\u0442\u0440\u043e\u0439\u043a\u0438 \u043d\u0435 "
+                            L"\u0441\u043e\u0445\u0440\u0430\u043d\u044f\u044e\u0442\u0441\u044f: "
+                            L"\u043d\u0435\u0442 \u0437\u0430\u043f\u0438\u0441\u0438 \u0432 " +
+                            folder.settings_file();
+  HWND boards = ControlOf(main, ControlId::BoardCombo);
+  for (int pick : {1, 2}) {
+    ::SendMessageW(boards, CB_SETCURSEL, pick, 0);
+    ::SendMessageW(main, WM_COMMAND, MAKEWPARAM(static_cast<int>(ControlId::BoardCombo), CBN_SELCHANGE),
+                   reinterpret_cast<LPARAM>(boards));
+    ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(main) != StatusTexts::kNoChanges; }));
+    EXPECT_EQ(StatusTextOf(main), StatusTexts::kNoChanges + L"\n" + line) << "said once, after two failed writes";
+  }
+  EXPECT_EQ(::SendMessageW(boards, CB_GETCURSEL, 0, 0), 2) << "the pick stands";
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u);
+  ::RemoveDirectoryW(folder.settings_file().c_str());
+}
+
+// A monitor unplugged or the resolution lowered: the caption-less window comes back whole
+// onto the screen; a place on the screen, even partly off it, stays as stored.
+TEST(ToolEndToEnd, APositionOffTheScreenComesBackWholeAndOneOnItStays) {
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  const struct {
+    const char* name;
+    int left, top;
+    int expected_left, expected_top;
+  } cases[] = {
+      {"right of the screen", 3000, 50, static_cast<int>(work.right) - 119, 50},
+      {"left of and above it", -500, -900, static_cast<int>(work.left), static_cast<int>(work.top)},
+      {"partly off its left edge", -60, 50, -60, 50},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ToolFolder folder;
+    folder.Write(L"position", L"Left", std::to_wstring(c.left));
+    folder.Write(L"position", L"Top", std::to_wstring(c.top));
+    const std::string stored = FileBytes(folder.settings_file());
+    ToolProcess tool(folder, L"");
+    HWND main = tool.WaitForWindow(kMainClass);
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(RectOf(main).left, c.expected_left);
+    EXPECT_EQ(RectOf(main).top, c.expected_top);
+    EXPECT_EQ(FileBytes(folder.settings_file()), stored) << "nothing is written at startup";
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(tool.WaitForExit(), 0u);
+  }
+}
+
 TEST(ToolEndToEnd, HandEditedAndDamagedSettingsFilesStartTheToolAndAreNotWritten) {
   constexpr int kCentred = 1 << 30;  // the window's left edge stays centred
   struct Case {
@@ -123,7 +217,7 @@ TEST(ToolEndToEnd, HandEditedAndDamagedSettingsFilesStartTheToolAndAreNotWritten
       {"star and blanks", "[Init]\r\nArduino = Pro*\r\n", 2, kCentred},
       {"unknown board", "[Init]\r\nArduino=Leonardo\r\n", -1, kCentred},
       {"duplicate sections", "[Init]\r\nArduino=Nano\r\n[Init]\r\nArduino=Uno\r\n", 1, kCentred},
-      {"odd position", "[position]\r\nLeft=-30\r\nTop=abc\r\nWidth=x\r\n", 0, -30},
+      {"odd position", "[position]\r\nLeft=-30\r\nTop=abc\r\nWidth=x\r\nHeight=12px\r\n", 0, -30},
       {"long value", "[Init]\r\nHEX=" + std::string(5000, 'h') + "\r\nArduino=Duemilanove\r\n", 3, kCentred},
   };
   for (const Case& c : cases) {
@@ -136,6 +230,7 @@ TEST(ToolEndToEnd, HandEditedAndDamagedSettingsFilesStartTheToolAndAreNotWritten
     EXPECT_EQ(::SendMessageW(ControlOf(main, ControlId::BoardCombo), CB_GETCURSEL, 0, 0), c.board);
     const int left = c.left == kCentred ? (::GetSystemMetrics(SM_CXSCREEN) - 119) / 2 : c.left;
     EXPECT_EQ(RectOf(main).left, left);
+    EXPECT_EQ(RectOf(main).top, (::GetSystemMetrics(SM_CYSCREEN) - 220) / 2) << "no stored top, or one that reads as missing";
     EXPECT_EQ(RectOf(main).right - RectOf(main).left, 119);
     EXPECT_EQ(FileBytes(folder.settings_file()), c.bytes) << "nothing is written at startup";
     ::PostMessageW(main, WM_CLOSE, 0, 0);

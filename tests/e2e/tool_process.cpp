@@ -77,6 +77,8 @@ void ToolFolder::AddAvrdudeTo(const std::wstring& folder, const std::string& scr
   std::ofstream(std::filesystem::path(folder + L"\\avrdude.script"), std::ios::binary) << script;
 }
 
+void ToolFolder::Signal(const std::string& name) const { WriteFileBytes(path_ + L"\\" + Widen(name), ""); }
+
 std::vector<ToolFolder::AvrdudeStart> ToolFolder::AvrdudeStartsIn(const std::wstring& folder) {
   std::vector<AvrdudeStart> starts;
   std::ifstream log(std::filesystem::path(folder + L"\\avrdude.log"), std::ios::binary);
@@ -87,6 +89,7 @@ std::vector<ToolFolder::AvrdudeStart> ToolFolder::AvrdudeStartsIn(const std::wst
     std::string at, pid;
     std::getline(in, at, '\t');
     std::getline(in, pid, '\t');
+    std::getline(in, s.console_window, '\t');
     std::getline(in, s.folder, '\t');
     std::getline(in, s.command_line);
     s.at_ms = std::stoull(at);
@@ -303,6 +306,23 @@ bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms) {
     ::Sleep(20);
   }
   return true;
+}
+
+std::vector<HWND> VisibleWindowsOf(DWORD pid) {
+  struct Context {
+    DWORD pid;
+    std::vector<HWND> found;
+  } context{pid, {}};
+  ::EnumWindows(
+      [](HWND h, LPARAM lp) -> BOOL {
+        auto* c = reinterpret_cast<Context*>(lp);
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(h, &owner);
+        if (owner == c->pid && ::IsWindowVisible(h)) c->found.push_back(h);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&context));
+  return context.found;
 }
 
 }  // namespace tamrik::testing

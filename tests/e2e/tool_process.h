@@ -33,10 +33,13 @@ class ToolFolder {
   // (or another), playing this script.
   void AddAvrdude(const std::string& script) const { AddAvrdudeTo(path_, script); }
   static void AddAvrdudeTo(const std::wstring& folder, const std::string& script);
+  // Makes the file a stand-in's "waitfile NAME" waits for.
+  void Signal(const std::string& name) const;
   // The starts the stand-in recorded in this folder, in order.
   struct AvrdudeStart {
     unsigned long long at_ms;  // the system clock's time
     DWORD pid;
+    std::string console_window;  // "none", "hidden" or "visible", as avrdude saw it at its start
     std::string folder;        // its current folder, UTF-8
     std::string command_line;  // UTF-8
   };
@@ -103,6 +106,8 @@ bool ProcessRuns(DWORD pid);
 using win32::Narrow;
 using win32::Widen;
 std::vector<HWND> ChildrenOf(HWND parent);
+// The visible top-level windows that belong to a process.
+std::vector<HWND> VisibleWindowsOf(DWORD pid);
 // A whole file's bytes (empty when it cannot be read), and a file made of these bytes.
 std::string FileBytes(const std::wstring& path);
 void WriteFileBytes(const std::wstring& path, const std::string& bytes);

@@ -3,7 +3,8 @@
 #
 #   real_setup                  builds and starts what is needed (avrdude, the board, the display)
 #   real_tool DIR PORT HEX AUTO starts the tool from DIR (made here) with those settings; its
-#                               status changes go to DIR/status.log, one stamped line each
+#                               status changes go to DIR/status.log, one stamped line each;
+#                               with REAL_RUSSIAN=1 it runs as on a Russian Windows (code page 1251)
 #   real_wait DIR TEXT SECONDS  waits for a status line that holds TEXT (0 when seen)
 #   real_click                  clicks the status picture (a flash by hand)
 #   real_close DIR              closes the tool
@@ -45,9 +46,14 @@ real_tool() {
   local dir=$1 port=$2 hex=$3 auto=$4
   mkdir -p "$dir"
   cp build/windows/tamrik_uploader.exe "$REAL_AVRDUDE/avrdude.exe" "$REAL_AVRDUDE/avrdude.conf" "$dir/"
-  printf '[Init]\r\nHEX=%s\r\nPort=%s\r\nArduino=Uno\r\nAuto=%s\r\n' "$(winepath -w "$hex")" "$port" "$auto" \
-    >"$dir/tamrik_uploader.ini"
-  (cd "$dir" && exec wine tamrik_uploader.exe >/dev/null 2>&1 </dev/null) &
+  # UTF-16, as the tool writes it, so a path in any language reads the same in any code page.
+  { printf '\xff\xfe'
+    printf '[Init]\r\nHEX=%s\r\nPort=%s\r\nArduino=Uno\r\nAuto=%s\r\n' "$(winepath -w "$hex")" "$port" "$auto" |
+      iconv -f UTF-8 -t UTF-16LE
+  } >"$dir/tamrik_uploader.ini"
+  local locale=()
+  [ "${REAL_RUSSIAN:-0}" = 1 ] && locale=(env LOCPATH="$(real_russian_locale)" LC_ALL=ru_RU.UTF-8)
+  (cd "$dir" && exec "${locale[@]}" wine tamrik_uploader.exe >/dev/null 2>&1 </dev/null) &
   REAL_TOOL_PID=$!
   REAL_PIDS+=($!)
   local i
@@ -59,6 +65,17 @@ real_tool() {
   REAL_WATCH_PID=$!
   REAL_PIDS+=($!)
   real_wait "$dir" "Нет изменений." 30
+}
+
+# A folder holding the locale ru_RU.UTF-8 for LOCPATH (made here when the system has none):
+# Wine takes the ANSI code page from the locale, 1251 for Russian.
+real_russian_locale() {
+  local dir="$TAMRIK_ROOT/build/locale"
+  if [ ! -d "$dir/ru_RU.UTF-8" ]; then
+    mkdir -p "$dir"
+    localedef -i ru_RU -f UTF-8 "$dir/ru_RU.UTF-8" >/dev/null 2>&1 || true
+  fi
+  echo "$dir"
 }
 
 real_wait() {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,19 @@ TEST(SelectByName, EmptyNameKeepsTheSelectionAndNoMatchLeavesNone) {
   EXPECT_EQ(list.SelectedText(), "");
 }
 
+TEST(Boards, TheFourOfOldStayAsTheyWereAndTheNewerNanoFollows) {
+  const std::vector<std::pair<std::string, std::string>> expected{
+      {"Uno", "115200"}, {"Nano", "57600"}, {"Pro Mini", "57600"}, {"Duemilanove", "57600"}, {"Nano 115200", "115200"}};
+  std::vector<std::pair<std::string, std::string>> table;
+  for (const Board& b : kBoards) table.emplace_back(b.name, b.baud);
+  EXPECT_EQ(table, expected);
+  FakeDropDownList list;
+  AddBoards(list);
+  ASSERT_EQ(list.Count(), 5);
+  EXPECT_EQ(list.Item(4), "Nano 115200");
+  EXPECT_EQ(list.Selected(), 0);
+}
+
 TEST(BaudTable, LooksUpByIndexAndForgetsOutsideTheTable) {
   BaudTable table;
   EXPECT_EQ(table.found(), "");
@@ -123,8 +137,8 @@ TEST(BaudTable, LooksUpByIndexAndForgetsOutsideTheTable) {
     int index;
     const char* found;
     int kept;
-  } cases[] = {{0, "115200", 0}, {1, "57600", 1}, {2, "57600", 2}, {3, "57600", 3},
-               {4, "", -1},      {0, "115200", 0}, {-1, "", -1}, {-2, "", -1}};
+  } cases[] = {{0, "115200", 0}, {1, "57600", 1}, {2, "57600", 2}, {3, "57600", 3}, {4, "115200", 4},
+               {5, "", -1},      {0, "115200", 0}, {-1, "", -1}, {-2, "", -1}};
   for (const auto& c : cases) {
     table.Lookup(c.index);
     EXPECT_EQ(table.found(), c.found) << c.index;
@@ -176,7 +190,7 @@ TEST_F(BoardFixture, PickComposesBeforeWritingTheBoardName) {
   EXPECT_EQ(formatter.line(), R"(-F -v -pm328p -cstk500v1 -P\\.\COM3 -b115200 -D -Uflash:w:"C:\fw\blink.hex":i)");
   std::string line_at_write;
   store.on_write = [&] { line_at_write = formatter.line(); };
-  for (int i : {1, 2, 3, 0}) {
+  for (int i : {1, 2, 3, 4, 0}) {
     boards.Select(i);  // the control has taken the user's pick before it reports it
     choice.OnPicked(i);
     const std::string baud(kBoards[static_cast<std::size_t>(i)].baud);
@@ -184,7 +198,7 @@ TEST_F(BoardFixture, PickComposesBeforeWritingTheBoardName) {
     ASSERT_FALSE(store.writes().empty());
     EXPECT_EQ(store.writes().back(), (FakeSettingsStore::Write{"Init", "Arduino", boards.Item(i)}));
   }
-  EXPECT_EQ(store.writes().size(), 4u);
+  EXPECT_EQ(store.writes().size(), 5u);
 }
 
 TEST_F(BoardFixture, RestoreSelectsByNameComposesAndWritesNothing) {
@@ -197,6 +211,9 @@ TEST_F(BoardFixture, RestoreSelectsByNameComposesAndWritesNothing) {
       {TData("nano"), 1, " -b57600 "}, {TData("Pro*"), 2, " -b57600 "}, {TData("DUEMILANOVE"), 3, " -b57600 "},
       {TData("Uno"), 0, " -b115200 "}, {TData("Mega"), -1, " -b "},     {TData("Pro"), -1, " -b "},
       {TData(1), -1, " -b "},
+      // The Nano with the newer bootloader, listed after the four; "Nano" and "Nano*" still
+      // name the first Nano, as stored by earlier versions.
+      {TData("Nano 115200"), 4, " -b115200 "}, {TData("nano 115200"), 4, " -b115200 "}, {TData("Nano*"), 1, " -b57600 "},
   };
   for (const auto& c : cases) {
     boards.Select(0);

@@ -1,4 +1,5 @@
 #include "flash/flash_run.h"
+#include "flash/failure_advice.h"
 
 #include <gtest/gtest.h>
 
@@ -158,7 +159,9 @@ TEST_F(FlashRunTest, FailuresShowTheFailureStatusWithTheirReasonAndStay) {
     std::string shown;
   } cases[] = {
       {"exit 1 with a reason line", std::nullopt, {std::nullopt, 1, "avrdude: ser_open(): can't open device"},
-       "failure: avrdude: ser_open(): can't open device"},
+       "failure: " + std::string(kFailureAdvice[0].advice) + "\navrdude: ser_open(): can't open device"},
+      {"exit 1 with a reason the advice does not know", std::nullopt, {std::nullopt, 1, "avrdude: something new"},
+       "failure: avrdude: something new"},
       {"exit 1 without one", std::nullopt, {std::nullopt, 1, ""}, "failure: avrdude завершился с кодом 1"},
       {"cannot start", std::string("avrdude.exe не найден"), {}, "failure: avrdude.exe не найден"},
   };

@@ -88,6 +88,20 @@ TEST(SettingsStore, IntegersReadBackAsWritten) {
   EXPECT_EQ(store.ReadInteger("position", "Top", 99), 99);
 }
 
+// A stray text in an integer key reads as if the key were missing: "Width=x" never makes a
+// window 0 pixels wide.
+TEST(SettingsStore, StrayTextsInIntegerKeysReadAsMissing) {
+  FakeSettingsStore store;
+  for (const char* text : {"x", "abc", "12px", "1 2", "--3", "+", "-", " ", "0x10", "12.5"}) {
+    store.Put("position", "Width", text);
+    EXPECT_EQ(store.ReadInteger("position", "Width", 119), 119) << "\"" << text << "\"";
+  }
+  for (const auto& [text, value] : {std::pair{"12", 12}, {"-30", -30}, {"+7", 7}}) {
+    store.Put("position", "Width", text);
+    EXPECT_EQ(store.ReadInteger("position", "Width", 119), value) << "\"" << text << "\"";
+  }
+}
+
 // A window that logs every change, keeping size on a move and edges on a resize.
 class FakeWindow : public WindowRectView {
  public:
@@ -107,11 +121,20 @@ class FakeWindow : public WindowRectView {
   void Log(const char* what, std::int32_t v) { changes.push_back(std::string(what) + "=" + std::to_string(v)); }
 };
 
+// Two monitors: a primary of 1280 x 800 with a taskbar of 40 at its foot, and one of
+// 1920 x 1080 to its left.
+class FakeScreens : public ScreenAreas {
+ public:
+  std::vector<Screen> Screens() const override { return screens; }
+  std::vector<Screen> screens{{{0, 0, 1280, 800}, {0, 0, 1280, 760}}, {{-1920, 0, 0, 1080}, {-1920, 0, 0, 1080}}};
+};
+
 class PositionFixture : public ::testing::Test {
  protected:
   FakeSettingsStore store;
   FakeWindow window;
-  PositionStore position{store, window};
+  FakeScreens screens;
+  PositionStore position{store, window, screens};
 };
 
 TEST_F(PositionFixture, LoadAppliesStoredValuesInOrderOnlyOnceAndWritesNothing) {
@@ -128,6 +151,45 @@ TEST_F(PositionFixture, LoadAppliesStoredValuesInOrderOnlyOnceAndWritesNothing) 
   window.changes.clear();
   position.LoadAtFirstShowing();
   EXPECT_TRUE(window.changes.empty());
+}
+
+TEST_F(PositionFixture, APositionOffEveryScreenComesWholeOntoTheNearestWorkArea) {
+  const struct {
+    const char* name;
+    std::int32_t left, top;
+    std::vector<std::string> changes;  // after the loads of left and top
+  } cases[] = {
+      {"on the primary", 300, 200, {}},
+      {"on the left monitor", -1000, 900, {}},
+      {"20 px on the primary's right edge", 1260, 200, {}},
+      {"20 px on its foot, under the taskbar", 300, 780, {}},
+      {"19 px on its right edge", 1261, 200, {"left=1161"}},
+      {"right of every screen", 3000, 200, {"left=1161"}},
+      {"below the primary", 600, 1500, {"top=540"}},
+      {"above and right of both", 1500, -900, {"left=1161", "top=0"}},
+      {"below the left monitor", -1500, 1200, {"top=860"}},
+      {"left of the left monitor", -2500, 100, {"left=-1920"}},
+      {"far below, nearer the left monitor's foot", 300, 2147483000, {"left=-119", "top=860"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSettingsStore stored;
+    FakeWindow w;
+    PositionStore p{stored, w, screens};
+    stored.Put("position", "Left", std::to_string(c.left));
+    stored.Put("position", "Top", std::to_string(c.top));
+    p.LoadAtFirstShowing();
+    std::vector<std::string> expected{"left=" + std::to_string(c.left), "top=" + std::to_string(c.top)};
+    expected.insert(expected.end(), c.changes.begin(), c.changes.end());
+    EXPECT_EQ(w.changes, expected);
+    EXPECT_TRUE(stored.writes().empty());
+  }
+}
+
+TEST(PlaceOnScreen, AWindowLargerThanTheWorkAreaGoesToItsCornerAndNoMonitorMeansNoMove) {
+  const std::vector<Screen> one{{{0, 0, 800, 600}, {0, 30, 800, 600}}};
+  EXPECT_EQ(PlaceOnScreen({900, 0, 900 + 1000, 700}, one), (ScreenPoint{0, 30}));
+  EXPECT_EQ(PlaceOnScreen({5000, 5000, 5119, 5056}, {}), std::nullopt);
 }
 
 TEST_F(PositionFixture, LoadWithoutStoredPositionLeavesTheWindowAlone) {

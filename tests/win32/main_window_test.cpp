@@ -132,10 +132,26 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceInCreationOrder) {
     EXPECT_EQ(::SendMessageW(window_.control(list), CB_GETMINVISIBLE, 0, 0), 8) << "at most 8 items open";
   EXPECT_GE(::SendMessageW(window_.control(ControlId::HexEdit), EM_GETLIMITTEXT, 0, 0), 0x7FFFFFFE)
       << "the system's maximum";
-  // The board list holds the four boards, "Uno" selected; the port list is empty.
+  // The board list holds the five boards, "Uno" selected; the port list is empty.
   HWND boards = window_.control(ControlId::BoardCombo);
-  ASSERT_EQ(::SendMessageW(boards, CB_GETCOUNT, 0, 0), 4);
+  ASSERT_EQ(::SendMessageW(boards, CB_GETCOUNT, 0, 0), 5);
   EXPECT_EQ(::SendMessageW(boards, CB_GETCURSEL, 0, 0), 0);
+  // Every name fits the closed box beside its button, in the box's own font.
+  RECT box{};
+  COMBOBOXINFO info{sizeof info};
+  ASSERT_TRUE(::GetComboBoxInfo(boards, &info));
+  box = info.rcItem;
+  HDC dc = ::GetDC(boards);
+  HGDIOBJ old_font = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(boards, WM_GETFONT, 0, 0)));
+  for (int i = 0; i < 5; ++i) {
+    wchar_t name[64] = {};
+    ::SendMessageW(boards, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name));
+    SIZE size{};
+    ::GetTextExtentPoint32W(dc, name, static_cast<int>(wcslen(name)), &size);
+    EXPECT_LE(size.cx, box.right - box.left) << "board " << i << " is cut in the closed box";
+  }
+  ::SelectObject(dc, old_font);
+  ::ReleaseDC(boards, dc);
   EXPECT_EQ(::SendMessageW(window_.control(ControlId::PortCombo), CB_GETCOUNT, 0, 0), 0);
 }
 

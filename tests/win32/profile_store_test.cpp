@@ -232,12 +232,41 @@ struct TestWindow {
   HWND hwnd;
 };
 
+// A settings file that cannot be written (here a folder in its place: as root under Wine a
+// read-only file is written all the same) is told to the observer, write by write.
+TEST_F(ProfileStoreTest, EachWriteTellsWhetherTheSystemTookIt) {
+  std::vector<bool> results;
+  {
+    ProfileStore store(path_);
+    store.SetWriteObserver([&](bool written) { results.push_back(written); });
+    store.WriteText("Init", "Port", "COM3");
+  }
+  ASSERT_TRUE(::DeleteFileW(path_.c_str()));
+  ASSERT_TRUE(::CreateDirectoryW(path_.c_str(), nullptr));
+  {
+    ProfileStore store(path_);
+    store.SetWriteObserver([&](bool written) { results.push_back(written); });
+    store.WriteText("Init", "Port", "COM4");
+    store.WriteInteger("position", "Left", 5);
+  }
+  ::RemoveDirectoryW(path_.c_str());
+  EXPECT_EQ(results, (std::vector<bool>{true, false, false}));
+}
+
+// A monitor left of the primary, so a negative position lies on a screen.
+struct TwoMonitors : ScreenAreas {
+  std::vector<Screen> Screens() const override {
+    return {{{0, 0, 1280, 800}, {0, 0, 1280, 800}}, {{-1280, 0, 0, 800}, {-1280, 0, 0, 800}}};
+  }
+};
+
 TEST_F(ProfileStoreTest, WindowPositionIsSavedOnCloseAndRestoredAtTheFirstShowing) {
   ProfileStore store(path_);
+  TwoMonitors screens;
   {
     TestWindow window(300, 200, 119, 220);
     WindowRect view(window.hwnd);
-    PositionStore position(store, view);
+    PositionStore position(store, view, screens);
     position.Save();  // never shown: nothing is written
     EXPECT_FALSE(ReadFileBytes(path_).has_value());
     position.LoadAtFirstShowing();  // nothing stored: the window stays where it is
@@ -255,13 +284,38 @@ TEST_F(ProfileStoreTest, WindowPositionIsSavedOnCloseAndRestoredAtTheFirstShowin
 
   TestWindow next(500, 400, 119, 220);
   WindowRect view(next.hwnd);
-  PositionStore position(store, view);
+  PositionStore position(store, view, screens);
   position.LoadAtFirstShowing();
   const RECT r = next.Rect();
   EXPECT_EQ(r.left, -150);
   EXPECT_EQ(r.top, 200);
   EXPECT_EQ(r.right - r.left, 119);
   EXPECT_EQ(r.bottom - r.top, 56);
+}
+
+// The monitors as the system reports them (under Wine on Xvfb: the one virtual screen), and a
+// stored position off it brought back whole.
+TEST_F(ProfileStoreTest, APositionOffTheScreenComesBackOntoIt) {
+  MonitorAreas monitors;
+  const std::vector<Screen> screens = monitors.Screens();
+  ASSERT_FALSE(screens.empty());
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  EXPECT_EQ(screens[0].bounds, (ScreenRect{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)}));
+  EXPECT_EQ(screens[0].work, (ScreenRect{work.left, work.top, work.right, work.bottom}));
+
+  ProfileStore store(path_);
+  store.WriteInteger("position", "Left", -150);
+  store.WriteInteger("position", "Top", 100000);
+  TestWindow window(300, 200, 119, 220);
+  WindowRect view(window.hwnd);
+  PositionStore position(store, view, monitors);
+  position.LoadAtFirstShowing();
+  const RECT r = window.Rect();
+  EXPECT_EQ(r.left, work.left);
+  EXPECT_EQ(r.bottom, work.bottom);
+  EXPECT_EQ(r.right - r.left, 119);
+  EXPECT_EQ(r.bottom - r.top, 220);
 }
 
 }  // namespace

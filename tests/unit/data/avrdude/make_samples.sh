@@ -129,8 +129,30 @@ board_killed() {
   tamrik_board_stop 3
 }
 
+busy_port() {
+  # A port another program holds: a name linked to a folder opens with error 5, the code Windows
+  # gives for a busy port.
+  mkdir -p "$tmp/busy"
+  ln -sfn "$tmp/busy" "$WINEPREFIX/dosdevices/com3"
+  avrdude COM3 'C:\firmware\blink.hex' busy_port
+  rm -f "$WINEPREFIX/dosdevices/com3"
+}
+
+no_config() {
+  # avrdude.exe without its avrdude.conf beside it.
+  local bare="$WINEPREFIX/drive_c/tamrik_uploader_bare"
+  mkdir -p "$bare"
+  cp "$tool_dir/avrdude.exe" "$bare/"
+  (set +e
+    cd "$bare" || exit 1
+    { wine 'C:\tamrik_uploader_bare\avrdude.exe' -F -v -pm328p -cstk500v1 '-P\\.\COM3' -b115200 -D \
+        '-Uflash:w:C:\firmware\blink.hex:i' 2>&1 1>&3 | cat >"$here/no_config.txt"; } 3>"$tmp/no_config.stdout"
+    echo "${PIPESTATUS[0]}" >"$here/no_config.rc")
+  rm -rf "$bare"
+}
+
 cases=("$@")
-[ ${#cases[@]} -eq 0 ] && cases=(success no_board missing_hex no_port not_hex too_large board_killed)
+[ ${#cases[@]} -eq 0 ] && cases=(success no_board missing_hex no_port not_hex too_large board_killed busy_port no_config)
 for c in "${cases[@]}"; do
   case "$c" in
     success)      record success with_board COM3 'C:\firmware\blink.hex' success ;;
@@ -140,6 +162,8 @@ for c in "${cases[@]}"; do
     not_hex)      record not_hex with_board COM3 'C:\firmware\notes.hex' not_hex ;;
     too_large)    record too_large with_board COM3 'C:\firmware\too_large.hex' too_large ;;
     board_killed) record board_killed board_killed ;;
+    busy_port)    record busy_port busy_port ;;
+    no_config)    record no_config no_config ;;
     *) echo "unknown case $c" >&2; exit 2 ;;
   esac
 done

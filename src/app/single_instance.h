@@ -1,0 +1,30 @@
+// One tool per folder. Two copies started from the same folder share one settings file and
+// one board and port: a rebuild would be flashed twice onto one port. The second copy brings
+// the running window forward and ends; copies in different folders (one per board) run side
+// by side.
+//
+// A named system object marks the tool running for its folder. Its name comes from the
+// folder's identity where the system gives one (volume serial number and file index), so the
+// same folder reached by another path (a short name, a mapped drive, a link) is still the same;
+// otherwise from the folder's path in upper case (paths compare without regard to case).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace tamrik {
+
+struct SingleInstance {
+  // The session's namespace: one user's copies, not another's on the same machine.
+  static constexpr std::string_view kNamePrefix = "Local\\TamrikUploader-";
+  // How long a second copy waits for the first to have its window (both started at once).
+  static constexpr std::uint32_t kWaitForWindowMs = 5000;
+  static constexpr std::uint32_t kPollMs = 20;
+};
+
+std::string InstanceObjectName(std::uint32_t volume_serial, std::uint64_t file_index);
+// The folder's path, already in upper case (UTF-8).
+std::string InstanceObjectName(std::string_view folder_upper);
+
+}  // namespace tamrik

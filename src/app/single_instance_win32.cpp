@@ -1,0 +1,54 @@
+#include "app/single_instance_win32.h"
+
+#include "app/single_instance.h"
+#include "win32/text_win32.h"
+
+namespace tamrik::win32 {
+
+std::wstring FolderInstanceName(const std::wstring& folder) {
+  UniqueKernelHandle handle(::CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (handle.get() == INVALID_HANDLE_VALUE) handle.release();
+  BY_HANDLE_FILE_INFORMATION info{};
+  if (handle && ::GetFileInformationByHandle(handle.get(), &info)) {
+    const std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    return Widen(InstanceObjectName(info.dwVolumeSerialNumber, index));
+  }
+  std::wstring upper = folder;
+  while (!upper.empty() && (upper.back() == L'\\' || upper.back() == L'/')) upper.pop_back();
+  ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  return Widen(InstanceObjectName(Narrow(upper)));
+}
+
+FolderInstance::FolderInstance(const std::wstring& folder) {
+  const std::wstring name = FolderInstanceName(folder);
+  mapping_.reset(::CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE, 0, sizeof(LONG64), name.c_str()));
+  if (!mapping_) return;  // without the mark the tool runs as before
+  first_ = ::GetLastError() != ERROR_ALREADY_EXISTS;
+  shared_ = static_cast<volatile LONG64*>(::MapViewOfFile(mapping_.get(), FILE_MAP_ALL_ACCESS, 0, 0, sizeof(LONG64)));
+}
+
+FolderInstance::~FolderInstance() {
+  if (shared_ != nullptr) ::UnmapViewOfFile(const_cast<LONG64*>(shared_));
+}
+
+void FolderInstance::Announce(HWND window) {
+  if (shared_ != nullptr) ::InterlockedExchange64(shared_, static_cast<LONG64>(reinterpret_cast<INT_PTR>(window)));
+}
+
+bool FolderInstance::BringForward() const {
+  if (shared_ == nullptr) return false;
+  // Before any window of this copy exists: a bounded wait hurts no one.
+  for (DWORD waited = 0;; waited += SingleInstance::kPollMs) {
+    const HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(::InterlockedCompareExchange64(shared_, 0, 0)));
+    if (window != nullptr && ::IsWindow(window)) {
+      // The copy the user just started may hand the foreground on.
+      ::SetForegroundWindow(window);
+      return true;
+    }
+    if (waited >= SingleInstance::kWaitForWindowMs) return false;
+    ::Sleep(SingleInstance::kPollMs);
+  }
+}
+
+}  // namespace tamrik::win32

@@ -1,0 +1,39 @@
+// One tool per folder, with the system's objects: a named shared block that holds the
+// window of the copy that runs for the folder. The system releases it when the last copy
+// that opened it ends, however it ends.
+#pragma once
+
+#include <windows.h>
+
+#include <string>
+
+#include "win32/handle_win32.h"
+
+namespace tamrik::win32 {
+
+class FolderInstance {
+ public:
+  // Marks the tool running for the folder (the folder of the settings file).
+  explicit FolderInstance(const std::wstring& folder);
+  ~FolderInstance();
+  FolderInstance(const FolderInstance&) = delete;
+  FolderInstance& operator=(const FolderInstance&) = delete;
+
+  // False when another copy already runs for this folder.
+  bool first() const { return first_; }
+  // The first copy's window, once it exists, for the copies that follow.
+  void Announce(HWND window);
+  // A later copy: waits (boundedly) for the first copy's window and brings it forward.
+  // Returns whether a window was found.
+  bool BringForward() const;
+
+ private:
+  UniqueKernelHandle mapping_;
+  volatile LONG64* shared_ = nullptr;
+  bool first_ = true;
+};
+
+// The name of the folder's mark (exposed for the tests).
+std::wstring FolderInstanceName(const std::wstring& folder);
+
+}  // namespace tamrik::win32
