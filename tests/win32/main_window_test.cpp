@@ -138,7 +138,8 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceInCreationOrder) {
   EXPECT_EQ(::SendMessageW(boards, CB_GETCURSEL, 0, 0), 0);
   // Every name fits the closed box beside its button, in the box's own font.
   RECT box{};
-  COMBOBOXINFO info{sizeof info};
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
   ASSERT_TRUE(::GetComboBoxInfo(boards, &info));
   box = info.rcItem;
   HDC dc = ::GetDC(boards);
