@@ -127,8 +127,12 @@ TEST(AutoFlash, ABuildThatRewritesTheFileWithoutPauseGetsOneRunPerDelay) {
   const auto starts = tool.folder.AvrdudeStarts();
   EXPECT_GE(starts.size(), 4u) << rewrites << " rewrites";
   EXPECT_LE(starts.size(), 6u) << "a delay is neither restarted nor extended, and never doubled";
+  // Two delays' runs are about 2,000 ms apart; under this flood of posted batches the timer
+  // message comes late, and the earlier run's 100 ms start timer being late by hundreds of ms
+  // brings its start nearer the next (seen: 1,000-1,900 ms on a loaded machine). A delay that
+  // started twice would put two runs about 100 ms apart.
   for (std::size_t i = 1; i < starts.size(); ++i)
-    EXPECT_GE(starts[i].at_ms - starts[i - 1].at_ms, 1900u) << "one run per delay";
+    EXPECT_GE(starts[i].at_ms - starts[i - 1].at_ms, 800u) << "one run per delay";
   EXPECT_LT(after.WorkingSetSize, before.WorkingSetSize + 8 * 1024 * 1024);
 }
 
