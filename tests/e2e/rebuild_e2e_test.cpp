@@ -97,5 +97,36 @@ TEST(Rebuilds, ARebuildDuringARunOrRightAfterDoneLeavesTheChangeShown) {
   }
 }
 
+// A path pasted as Explorer's "Copy as path" gives it, with blanks around and mixed separators:
+// watched and handed to avrdude as the plain path, while the box keeps what was pasted.
+TEST(Rebuilds, APastedPathInQuotesIsWatchedAndReachesAvrdudeWithoutItsQuotes) {
+  ToolFolder folder;
+  folder.AddAvrdude("exit 0\n");
+  const fs::path build = fs::path(folder.path()) / L"build";
+  fs::create_directory(build);
+  const fs::path hex = build / L"fw.hex";
+  WriteHex(hex);
+  const std::wstring mixed = folder.path() + L"/build\\fw.hex";
+  const std::wstring pasted = L"  \"" + mixed + L"\" ";
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  HWND edit = ControlOf(main, ControlId::HexEdit);
+  ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(pasted.c_str()));  // a change, as a paste
+  EXPECT_EQ(TextOf(edit), pasted) << "the box keeps the text as given";
+  // The watch is in place once a rewrite shows.
+  ASSERT_TRUE(WaitUntil([&] {
+    WriteHex(hex);
+    return StatusTextOf(main) == StatusTexts::kChanged;
+  }, 10000));
+  ClickStatus(main);
+  ASSERT_TRUE(WaitUntil([&] { return folder.AvrdudeStarts().size() == 1; }));
+  const std::string line = folder.AvrdudeStarts()[0].command_line;
+  EXPECT_NE(line.find("-Uflash:w:\"" + Narrow(mixed) + "\":i"), std::string::npos) << line;
+  EXPECT_EQ(line.find("\"\""), std::string::npos) << "no doubled quotes: " << line;
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u);
+}
+
 }  // namespace
 }  // namespace tamrik::testing
