@@ -21,12 +21,9 @@ void RequestLeaveNotice(HWND hwnd) {
   ::TrackMouseEvent(&track);
 }
 
-UniqueFont MakePointFont(const FontSpec& spec) {
-  HDC screen = ::GetDC(nullptr);
-  const int height = -::MulDiv(spec.points, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ::ReleaseDC(nullptr, screen);
+UniqueFont MakeFont(const FontSpec& spec) {
   LOGFONTW lf{};
-  lf.lfHeight = height;
+  lf.lfHeight = -spec.pixels;
   lf.lfWeight = spec.bold ? FW_BOLD : FW_DONTCARE;
   lf.lfUnderline = spec.underline ? TRUE : FALSE;
   lf.lfCharSet = spec.charset;

@@ -1,4 +1,4 @@
-#include "raster.h"
+#include "artwork/raster.h"
 
 #include <algorithm>
 #include <cmath>
@@ -45,48 +45,36 @@ Colour Mix(Colour a, Colour b, double t) {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
+Shape Shape::Make(Kind kind, Box box, std::vector<Point> points, std::array<double, 6> numbers) {
+  Shape shape;
+  shape.node_ = std::make_shared<const Node>(Node{kind, box, std::move(points), numbers, {}, {}});
+  return shape;
+}
+
+Shape Shape::Combine(Kind kind, Box box, const Shape& a, const Shape& b) {
+  Shape shape;
+  shape.node_ = std::make_shared<const Node>(Node{kind, box, {}, {}, a, b});
+  return shape;
+}
+
 Shape Polygon(std::vector<Point> points) {
   const Box box = BoundsOf(points, 0.0);
-  return Shape(box, [points = std::move(points)](double x, double y) {
-    int winding = 0;
-    const std::size_t n = points.size();
-    for (std::size_t i = 0; i < n; ++i) {
-      const Point& a = points[i];
-      const Point& b = points[(i + 1) % n];
-      const double side = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
-      if (a.y <= y) {
-        if (b.y > y && side > 0) ++winding;
-      } else if (b.y <= y && side < 0) {
-        --winding;
-      }
-    }
-    return winding != 0;
-  });
+  return Shape::Make(Shape::Kind::kPolygon, box, std::move(points));
 }
 
 Shape Circle(Point centre, double radius) { return Ellipse(centre, radius, radius); }
 
 Shape Ellipse(Point centre, double rx, double ry) {
-  return Shape({centre.x - rx, centre.y - ry, centre.x + rx, centre.y + ry},
-               [centre, rx, ry](double x, double y) {
-                 const double u = (x - centre.x) / rx;
-                 const double v = (y - centre.y) / ry;
-                 return u * u + v * v <= 1.0;
-               });
+  return Shape::Make(Shape::Kind::kEllipse, {centre.x - rx, centre.y - ry, centre.x + rx, centre.y + ry}, {},
+                     {centre.x, centre.y, rx, ry});
 }
 
 Shape Rect(double left, double top, double right, double bottom) {
-  return Shape({left, top, right, bottom}, [](double, double) { return true; });
+  return Shape::Make(Shape::Kind::kRect, {left, top, right, bottom});
 }
 
 Shape RoundedRect(double left, double top, double right, double bottom, double radius) {
-  return Shape({left, top, right, bottom}, [=](double x, double y) {
-    const double cx = std::clamp(x, left + radius, right - radius);
-    const double cy = std::clamp(y, top + radius, bottom - radius);
-    const double dx = x - cx;
-    const double dy = y - cy;
-    return dx * dx + dy * dy <= radius * radius;
-  });
+  return Shape::Make(Shape::Kind::kRoundedRect, {left, top, right, bottom}, {}, {radius});
 }
 
 Shape Line(Point a, Point b, double width) {
@@ -100,68 +88,111 @@ Shape Line(Point a, Point b, double width) {
 
 Shape Stroke(std::vector<Point> path, double width) {
   const Box box = BoundsOf(path, width / 2);
-  const double r2 = width * width / 4;
-  return Shape(box, [path = std::move(path), r2](double x, double y) {
-    for (std::size_t i = 0; i + 1 < path.size(); ++i) {
-      if (SegmentDistance2({x, y}, path[i], path[i + 1]) <= r2) return true;
-    }
-    return path.size() == 1 && SegmentDistance2({x, y}, path[0], path[0]) <= r2;
-  });
+  return Shape::Make(Shape::Kind::kStroke, box, std::move(path), {width * width / 4});
 }
 
 Shape Arc(Point centre, double radius, double width, double from, double to) {
   const double outer = radius + width / 2;
   const double inner = radius - width / 2;
-  const double span = to - from;
-  return Shape({centre.x - outer, centre.y - outer, centre.x + outer, centre.y + outer},
-               [=](double x, double y) {
-                 const double dx = x - centre.x;
-                 const double dy = y - centre.y;
-                 const double d2 = dx * dx + dy * dy;
-                 if (d2 > outer * outer || d2 < inner * inner) return false;
-                 double angle = std::atan2(dy, dx) * 180.0 / std::numbers::pi - from;
-                 angle = std::fmod(angle, 360.0);
-                 if (angle < 0) angle += 360.0;
-                 return angle <= span;
-               });
+  return Shape::Make(Shape::Kind::kArc, {centre.x - outer, centre.y - outer, centre.x + outer, centre.y + outer},
+                     {}, {centre.x, centre.y, outer, inner, from, to - from});
 }
 
-Shape Union(Shape a, Shape b) {
-  const Box box{std::min(a.box().left, b.box().left), std::min(a.box().top, b.box().top),
-                std::max(a.box().right, b.box().right), std::max(a.box().bottom, b.box().bottom)};
-  return Shape(box, [a = std::move(a), b = std::move(b)](double x, double y) {
-    return a.Contains(x, y) || b.Contains(x, y);
-  });
+Shape Union(const Shape& a, const Shape& b) {
+  return Shape::Combine(Shape::Kind::kUnion,
+                        {std::min(a.box().left, b.box().left), std::min(a.box().top, b.box().top),
+                         std::max(a.box().right, b.box().right), std::max(a.box().bottom, b.box().bottom)},
+                        a, b);
 }
 
-Shape Difference(Shape a, Shape b) {
-  const Box box = a.box();
-  return Shape(box, [a = std::move(a), b = std::move(b)](double x, double y) {
-    return a.Contains(x, y) && !b.Contains(x, y);
-  });
+Shape Difference(const Shape& a, const Shape& b) { return Shape::Combine(Shape::Kind::kDifference, a.box(), a, b); }
+
+Shape Intersection(const Shape& a, const Shape& b) {
+  return Shape::Combine(Shape::Kind::kIntersection,
+                        {std::max(a.box().left, b.box().left), std::max(a.box().top, b.box().top),
+                         std::min(a.box().right, b.box().right), std::min(a.box().bottom, b.box().bottom)},
+                        a, b);
 }
 
-Shape Intersection(Shape a, Shape b) {
-  const Box box{std::max(a.box().left, b.box().left), std::max(a.box().top, b.box().top),
-                std::min(a.box().right, b.box().right), std::min(a.box().bottom, b.box().bottom)};
-  return Shape(box, [a = std::move(a), b = std::move(b)](double x, double y) {
-    return a.Contains(x, y) && b.Contains(x, y);
-  });
+bool Shape::Inside(double x, double y) const {
+  const Node& node = *node_;
+  const std::array<double, 6>& n = node.numbers;
+  const std::vector<Point>& points = node.points;
+  const Box& box = node.box;
+  switch (node.kind) {
+    case Kind::kPolygon: {  // non-zero winding rule
+      int winding = 0;
+      const std::size_t count = points.size();
+      for (std::size_t i = 0; i < count; ++i) {
+        const Point& a = points[i];
+        const Point& b = points[(i + 1) % count];
+        const double side = (b.x - a.x) * (y - a.y) - (x - a.x) * (b.y - a.y);
+        if (a.y <= y) {
+          if (b.y > y && side > 0) ++winding;
+        } else if (b.y <= y && side < 0) {
+          --winding;
+        }
+      }
+      return winding != 0;
+    }
+    case Kind::kEllipse: {
+      const double u = (x - n[0]) / n[2];
+      const double v = (y - n[1]) / n[3];
+      return u * u + v * v <= 1.0;
+    }
+    case Kind::kRect:
+      return true;
+    case Kind::kRoundedRect: {
+      const double radius = n[0];
+      const double cx = std::clamp(x, box.left + radius, box.right - radius);
+      const double cy = std::clamp(y, box.top + radius, box.bottom - radius);
+      const double dx = x - cx;
+      const double dy = y - cy;
+      return dx * dx + dy * dy <= radius * radius;
+    }
+    case Kind::kStroke: {
+      for (std::size_t i = 0; i + 1 < points.size(); ++i) {
+        if (SegmentDistance2({x, y}, points[i], points[i + 1]) <= n[0]) return true;
+      }
+      return points.size() == 1 && SegmentDistance2({x, y}, points[0], points[0]) <= n[0];
+    }
+    case Kind::kArc: {
+      const double dx = x - n[0];
+      const double dy = y - n[1];
+      const double d2 = dx * dx + dy * dy;
+      if (d2 > n[2] * n[2] || d2 < n[3] * n[3]) return false;
+      double angle = std::atan2(dy, dx) * 180.0 / std::numbers::pi - n[4];
+      angle = std::fmod(angle, 360.0);
+      if (angle < 0) angle += 360.0;
+      return angle <= n[5];
+    }
+    case Kind::kUnion:
+      return node.a.Contains(x, y) || node.b.Contains(x, y);
+    case Kind::kDifference:
+      return node.a.Contains(x, y) && !node.b.Contains(x, y);
+    case Kind::kIntersection:
+      return node.a.Contains(x, y) && node.b.Contains(x, y);
+  }
+  return false;
 }
 
-Mask Mask::Cover(const Shape& shape, int width, int height) {
+Colour Gradient::At(double y) const {
+  return Mix(FromRgb(top), FromRgb(bottom), std::clamp((y - y0) / (y1 - y0), 0.0, 1.0));
+}
+
+Mask Mask::Cover(const Shape& shape, int width, int height, double scale) {
   Mask mask(width, height);
   const Box& box = shape.box();
-  const int x0 = std::max(0, static_cast<int>(std::floor(box.left)));
-  const int y0 = std::max(0, static_cast<int>(std::floor(box.top)));
-  const int x1 = std::min(width - 1, static_cast<int>(std::ceil(box.right)));
-  const int y1 = std::min(height - 1, static_cast<int>(std::ceil(box.bottom)));
+  const int x0 = std::max(0, static_cast<int>(std::floor(box.left * scale)));
+  const int y0 = std::max(0, static_cast<int>(std::floor(box.top * scale)));
+  const int x1 = std::min(width - 1, static_cast<int>(std::ceil(box.right * scale)));
+  const int y1 = std::min(height - 1, static_cast<int>(std::ceil(box.bottom * scale)));
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
       int inside = 0;
       for (int j = 0; j < kSamples; ++j) {
         for (int i = 0; i < kSamples; ++i) {
-          if (shape.Contains(x + (i + 0.5) / kSamples, y + (j + 0.5) / kSamples)) ++inside;
+          if (shape.Contains((x + (i + 0.5) / kSamples) / scale, (y + (j + 0.5) / kSamples) / scale)) ++inside;
         }
       }
       mask.at(x, y) = static_cast<double>(inside) / (kSamples * kSamples);
@@ -215,10 +246,10 @@ void Canvas::Blend(int x, int y, Colour c, double coverage) {
   p.a = a + p.a * (1 - a);
 }
 
-void Canvas::Fill(const Shape& shape, Colour colour) { Paint(Mask::Cover(shape, width_, height_), colour); }
+void Canvas::Fill(const Shape& shape, Colour colour) { Paint(Mask::Cover(shape, width_, height_, scale_), colour); }
 
-void Canvas::Fill(const Shape& shape, const Canvas::Shader& paint) {
-  Canvas::Paint(Mask::Cover(shape, width_, height_), paint);
+void Canvas::Fill(const Shape& shape, const Gradient& paint) {
+  Canvas::Paint(Mask::Cover(shape, width_, height_, scale_), paint);
 }
 
 void Canvas::Paint(const Mask& mask, Colour colour) {
@@ -227,10 +258,10 @@ void Canvas::Paint(const Mask& mask, Colour colour) {
   }
 }
 
-void Canvas::Paint(const Mask& mask, const Canvas::Shader& paint) {
+void Canvas::Paint(const Mask& mask, const Gradient& paint) {
   for (int y = 0; y < height_; ++y) {
     for (int x = 0; x < width_; ++x) {
-      if (mask.at(x, y) > 0) Blend(x, y, paint(x + 0.5, y + 0.5), mask.at(x, y));
+      if (mask.at(x, y) > 0) Blend(x, y, paint.At((y + 0.5) / scale_), mask.at(x, y));
     }
   }
 }

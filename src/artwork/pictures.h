@@ -1,7 +1,7 @@
 // The microchip pictures: the window icon and the frames of the status animations.
 #pragma once
 
-#include "raster.h"
+#include "artwork/raster.h"
 
 namespace tamrik::artwork {
 
@@ -16,10 +16,11 @@ enum class ChipMark {
 };
 
 // The 50 × 50 status picture on a transparent background. `bolt` is -1 for none, else the
-// frame 0..4 of the lightning.
-Canvas StatusPicture(ChipMark mark, int bolt);
+// frame 0..4 of the lightning. Another `side` draws the same picture scaled by side / 50.
+Canvas StatusPicture(ChipMark mark, int bolt, int side = kStatusSide);
 
-// The icon at one of its sizes (48, 32, 24 or 16), transparent around the chip.
+// The icon at one of its sizes (48, 32, 24 or 16, each with its own pixel-true drawing),
+// transparent around the chip; any other size is the 48-pixel drawing scaled.
 Canvas IconPicture(int size);
 
 }  // namespace tamrik::artwork

@@ -5,7 +5,8 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
+#include <array>
+#include <memory>
 #include <vector>
 
 namespace tamrik::artwork {
@@ -35,21 +36,48 @@ struct Box {
 };
 
 // A region of the plane, y pointing down: an inside test and a box that holds the region.
+// A shape is a shared handle to plain data with one test per kind (not a closure per
+// shape): the program carries this code, and its size counts.
 class Shape {
  public:
-  using Test = std::function<bool(double x, double y)>;
-
-  Shape(Box box, Test test) : box_(box), test_(std::move(test)) {}
-
-  const Box& box() const { return box_; }
-  bool Contains(double x, double y) const {
-    return x >= box_.left && x <= box_.right && y >= box_.top && y <= box_.bottom && test_(x, y);
-  }
+  const Box& box() const;
+  bool Contains(double x, double y) const;
 
  private:
-  Box box_;
-  Test test_;
+  enum class Kind : unsigned char { kPolygon, kEllipse, kRect, kRoundedRect, kStroke, kArc, kUnion, kDifference,
+                                    kIntersection };
+  struct Node;
+  static Shape Make(Kind kind, Box box, std::vector<Point> points = {}, std::array<double, 6> numbers = {});
+  static Shape Combine(Kind kind, Box box, const Shape& a, const Shape& b);
+  bool Inside(double x, double y) const;
+
+  friend Shape Polygon(std::vector<Point> points);
+  friend Shape Ellipse(Point centre, double rx, double ry);
+  friend Shape Rect(double left, double top, double right, double bottom);
+  friend Shape RoundedRect(double left, double top, double right, double bottom, double radius);
+  friend Shape Stroke(std::vector<Point> path, double width);
+  friend Shape Arc(Point centre, double radius, double width, double from, double to);
+  friend Shape Union(const Shape& a, const Shape& b);
+  friend Shape Difference(const Shape& a, const Shape& b);
+  friend Shape Intersection(const Shape& a, const Shape& b);
+
+  std::shared_ptr<const Node> node_;
 };
+
+struct Shape::Node {
+  Kind kind;
+  Box box;
+  std::vector<Point> points;      // a polygon's corners, a stroke's path
+  std::array<double, 6> numbers;  // the kind's own measures
+  Shape a, b;                     // the operands of a union, difference or intersection
+};
+
+inline const Box& Shape::box() const { return node_->box; }
+
+inline bool Shape::Contains(double x, double y) const {
+  const Box& b = node_->box;
+  return x >= b.left && x <= b.right && y >= b.top && y <= b.bottom && Inside(x, y);
+}
 
 Shape Polygon(std::vector<Point> points);  // non-zero winding rule
 Shape Circle(Point centre, double radius);
@@ -64,18 +92,21 @@ Shape Stroke(std::vector<Point> path, double width);
 // clockwise on screen, 0 points right. Ends are cut along the radius.
 Shape Arc(Point centre, double radius, double width, double from, double to);
 
-Shape Union(Shape a, Shape b);
-Shape Difference(Shape a, Shape b);
-Shape Intersection(Shape a, Shape b);
+Shape Union(const Shape& a, const Shape& b);
+Shape Difference(const Shape& a, const Shape& b);
+Shape Intersection(const Shape& a, const Shape& b);
 
-// Coverage of each pixel, 0..1.
+// Coverage of each pixel, 0..1. A drawing is made in its own units (the pixels of its
+// 96-DPI size); `scale` pixels of the mask make one unit, so the same shapes give a larger
+// picture for a higher display scale. At scale 1 the samples are those of the unscaled
+// drawing, bit for bit.
 class Mask {
  public:
   Mask(int width, int height) : width_(width), height_(height), values_(width * height, 0.0) {}
 
   // Samples per pixel side: 16 × 16 samples give 257 levels of coverage.
   static constexpr int kSamples = 16;
-  static Mask Cover(const Shape& shape, int width, int height);
+  static Mask Cover(const Shape& shape, int width, int height, double scale = 1.0);
 
   int width() const { return width_; }
   int height() const { return height_; }
@@ -91,21 +122,32 @@ class Mask {
   std::vector<double> values_;
 };
 
+// A colour running from `top` at y0 to `bottom` at y1, the same above and below.
+struct Gradient {
+  std::uint32_t top;
+  std::uint32_t bottom;
+  double y0;
+  double y1;
+  Colour At(double y) const;
+};
+
 // A picture with premultiplied colour and alpha; starts fully transparent.
 class Canvas {
  public:
-  using Shader = std::function<Colour(double x, double y)>;
 
-  Canvas(int width, int height) : width_(width), height_(height), pixels_(width * height) {}
+  // `scale` as for Mask: shapes and shaders are in the drawing's own units.
+  Canvas(int width, int height, double scale = 1.0)
+      : width_(width), height_(height), scale_(scale), pixels_(width * height) {}
 
   int width() const { return width_; }
   int height() const { return height_; }
+  double scale() const { return scale_; }
 
   void Fill(const Shape& shape, Colour colour);
-  // Colour chosen per pixel (at its centre), e.g. a gradient.
-  void Fill(const Shape& shape, const Shader& paint);
+  // Colour chosen per pixel, at its centre.
+  void Fill(const Shape& shape, const Gradient& paint);
   void Paint(const Mask& mask, Colour colour);
-  void Paint(const Mask& mask, const Shader& paint);
+  void Paint(const Mask& mask, const Gradient& paint);
 
   Colour Pixel(int x, int y) const;  // straight colour
   // 0xAARRGGBB, straight colour, each channel rounded to 8 bits.
@@ -124,6 +166,7 @@ class Canvas {
 
   int width_;
   int height_;
+  double scale_;
   std::vector<Premultiplied> pixels_;
 };
 

@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "artwork/pictures.h"
 
 #include <algorithm>
 #include <array>
@@ -67,11 +67,7 @@ constexpr ChipLayout kChip16{   4,   3,    13,   10,   12,    1.0,    3,     2, 
 // clang-format on
 
 // A colour running from `top` at y0 to `bottom` at y1.
-Canvas::Shader Vertical(std::uint32_t top, std::uint32_t bottom, double y0, double y1) {
-  return [=](double, double y) {
-    return Mix(FromRgb(top), FromRgb(bottom), std::clamp((y - y0) / (y1 - y0), 0.0, 1.0));
-  };
-}
+Gradient Vertical(std::uint32_t top, std::uint32_t bottom, double y0, double y1) { return {top, bottom, y0, y1}; }
 
 Point OnCircle(Point c, double r, double degrees) {
   const double a = degrees * std::numbers::pi / 180.0;
@@ -109,8 +105,9 @@ Shape Silhouette(const ChipLayout& chip, double dx, double dy) {
 void DrawChip(Canvas& canvas, const ChipLayout& chip) {
   const int w = canvas.width();
   const int h = canvas.height();
-  const Mask shadow =
-      Mask::Cover(Silhouette(chip, chip.shadow_dx, chip.shadow_dy), w, h).Blurred(chip.shadow_sigma);
+  const double scale = canvas.scale();
+  const Mask shadow = Mask::Cover(Silhouette(chip, chip.shadow_dx, chip.shadow_dy), w, h, scale)
+                          .Blurred(chip.shadow_sigma * scale);
   canvas.Paint(shadow, FromRgb(0x000000, kShadowOpacity));
 
   for (const Box& pin : Pins(chip)) {
@@ -148,7 +145,7 @@ ChipLayout Shifted(ChipLayout chip, double d) {
 
 // A shape with a white rim around it, so it stands out against the chip.
 void DrawWithHalo(Canvas& canvas, const Shape& halo, const Shape& edge, const Shape& fill, std::uint32_t dark,
-                  const Canvas::Shader& colour) {
+                  const Gradient& colour) {
   canvas.Fill(halo, FromRgb(kHalo));
   canvas.Fill(edge, FromRgb(dark));
   canvas.Fill(fill, colour);
@@ -255,12 +252,12 @@ void DrawLightning(Canvas& canvas, const Placement& at, const Lightning& bolt) {
 
 }  // namespace
 
-Canvas StatusPicture(ChipMark mark, int bolt) {
+Canvas StatusPicture(ChipMark mark, int bolt, int side) {
   // The control sits 2 pixels up and left of the window's client area, so the drawing's
   // 48-pixel square starts at (2, 2).
   constexpr double kHidden = 2;
   const Placement at{1, kHidden, kHidden};
-  Canvas canvas(kStatusSide, kStatusSide);
+  Canvas canvas(side, side, static_cast<double>(side) / kStatusSide);
   DrawChip(canvas, Shifted(kChip48, kHidden));
   if (mark == ChipMark::kExclamation) DrawExclamation(canvas, at);
   if (mark == ChipMark::kCheck) DrawCheck(canvas, at);
@@ -270,6 +267,12 @@ Canvas StatusPicture(ChipMark mark, int bolt) {
 }
 
 Canvas IconPicture(int size) {
+  if (size != 48 && size != 32 && size != 24 && size != 16) {
+    Canvas canvas(size, size, size / 48.0);
+    DrawChip(canvas, kChip48);
+    DrawCheck(canvas, Placement{});
+    return canvas;
+  }
   Canvas canvas(size, size);
   const ChipLayout& chip = size >= 48 ? kChip48 : size >= 32 ? kChip32 : size >= 24 ? kChip24 : kChip16;
   DrawChip(canvas, chip);
