@@ -252,19 +252,27 @@ void DrawLightning(Canvas& canvas, const Placement& at, const Lightning& bolt) {
 
 }  // namespace
 
-Canvas StatusPicture(ChipMark mark, int bolt, int side) {
-  // The control sits 2 pixels up and left of the window's client area, so the drawing's
-  // 48-pixel square starts at (2, 2).
-  constexpr double kHidden = 2;
-  const Placement at{1, kHidden, kHidden};
+// The control sits 2 pixels up and left of the window's client area, so the drawing's
+// 48-pixel square starts at (2, 2).
+constexpr double kHidden = 2;
+
+Canvas StatusChip(int side) {
   Canvas canvas(side, side, static_cast<double>(side) / kStatusSide);
   DrawChip(canvas, Shifted(kChip48, kHidden));
+  return canvas;
+}
+
+Canvas StatusPicture(const Canvas& chip, ChipMark mark, int bolt) {
+  const Placement at{1, kHidden, kHidden};
+  Canvas canvas = chip;
   if (mark == ChipMark::kExclamation) DrawExclamation(canvas, at);
   if (mark == ChipMark::kCheck) DrawCheck(canvas, at);
   if (mark == ChipMark::kCross) DrawCross(canvas, at);
   if (bolt >= 0 && bolt < kBoltFrames) DrawLightning(canvas, at, Bolts()[bolt]);
   return canvas;
 }
+
+Canvas StatusPicture(ChipMark mark, int bolt, int side) { return StatusPicture(StatusChip(side), mark, bolt); }
 
 Canvas IconPicture(int size) {
   if (size != 48 && size != 32 && size != 24 && size != 16) {

@@ -18,6 +18,10 @@ enum class ChipMark {
 // The 50 × 50 status picture on a transparent background. `bolt` is -1 for none, else the
 // frame 0..4 of the lightning. Another `side` draws the same picture scaled by side / 50.
 Canvas StatusPicture(ChipMark mark, int bolt, int side = kStatusSide);
+// The same in two steps, for drawing several pictures on one chip: the chip alone, then a
+// picture drawn over a copy of it.
+Canvas StatusChip(int side);
+Canvas StatusPicture(const Canvas& chip, ChipMark mark, int bolt);
 
 // The icon at one of its sizes (48, 32, 24 or 16, each with its own pixel-true drawing),
 // transparent around the chip; any other size is the 48-pixel drawing scaled.

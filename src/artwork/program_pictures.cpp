@@ -3,24 +3,38 @@
 namespace tamrik::artwork {
 
 std::vector<std::uint32_t> ButtonPixels(int n, int side) {
-  if (n < 0 || n >= static_cast<int>(kButtonPictures.size()) || side <= 0) return {};
-  const ButtonPicture& entry = kButtonPictures[static_cast<std::size_t>(n)];
-  Canvas canvas(side, side);
-  canvas.Paint(GlyphMask(entry.glyph, side), FromRgb(entry.colour));
-  std::vector<std::uint32_t> pixels;
-  pixels.reserve(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
-  for (int y = 0; y < side; ++y) {
-    for (int x = 0; x < side; ++x) pixels.push_back(canvas.RgbOver(x, y, ButtonColours::kBackground));
+  std::vector<std::vector<std::uint32_t>> one = ButtonSetPixels(n, 1, side);
+  return one.empty() ? std::vector<std::uint32_t>() : std::move(one.front());
+}
+
+std::vector<std::vector<std::uint32_t>> ButtonSetPixels(int first, int count, int side) {
+  std::vector<std::vector<std::uint32_t>> pictures;
+  if (first < 0 || count <= 0 || first + count > static_cast<int>(kButtonPictures.size()) || side <= 0)
+    return pictures;
+  Mask mask(0, 0);
+  for (int n = first; n < first + count; ++n) {
+    const ButtonPicture& entry = kButtonPictures[static_cast<std::size_t>(n)];
+    if (n == first || entry.glyph != kButtonPictures[static_cast<std::size_t>(n - 1)].glyph)
+      mask = GlyphMask(entry.glyph, side);
+    Canvas canvas(side, side);
+    canvas.Paint(mask, FromRgb(entry.colour));
+    std::vector<std::uint32_t> pixels;
+    pixels.reserve(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
+    for (int y = 0; y < side; ++y) {
+      for (int x = 0; x < side; ++x) pixels.push_back(canvas.RgbOver(x, y, ButtonColours::kBackground));
+    }
+    pictures.push_back(std::move(pixels));
   }
-  return pixels;
+  return pictures;
 }
 
 std::vector<std::vector<std::uint32_t>> StatusFrames(int n, int side) {
   if (n < 0 || n >= static_cast<int>(kStatusDrawings.size()) || side <= 0) return {};
   const StatusDrawing& entry = kStatusDrawings[static_cast<std::size_t>(n)];
   std::vector<std::vector<std::uint32_t>> frames;
+  const Canvas chip = StatusChip(side);  // the same under every frame
   for (int k = entry.lightning ? 0 : -1; k < (entry.lightning ? kBoltFrames : 0); ++k) {
-    const Canvas canvas = StatusPicture(entry.mark, k, side);
+    const Canvas canvas = StatusPicture(chip, entry.mark, k);
     std::vector<std::uint32_t> pixels;
     pixels.reserve(static_cast<std::size_t>(side) * static_cast<std::size_t>(side));
     for (int y = 0; y < side; ++y) {

@@ -56,6 +56,9 @@ inline constexpr std::array<ButtonPicture, 23> kButtonPictures{{
 // BITMAPn on a square of `side` pixels: 0x00RRGGBB, rows from the top. Empty for a number
 // that has no picture.
 std::vector<std::uint32_t> ButtonPixels(int n, int side);
+// BITMAPfirst .. first + count - 1 likewise, each glyph drawn once and coloured for each
+// image that shows it (a button's images share their glyph).
+std::vector<std::vector<std::uint32_t>> ButtonSetPixels(int first, int count, int side);
 
 struct StatusDrawing {
   ChipMark mark;

@@ -180,8 +180,14 @@ Colour Gradient::At(double y) const {
   return Mix(FromRgb(top), FromRgb(bottom), std::clamp((y - y0) / (y1 - y0), 0.0, 1.0));
 }
 
+int Mask::SamplesAt(double scale) {
+  if (scale == 1.0) return kSamples;
+  return std::max(4, static_cast<int>(std::lround(kSamples / scale)));
+}
+
 Mask Mask::Cover(const Shape& shape, int width, int height, double scale) {
   Mask mask(width, height);
+  const int samples = SamplesAt(scale);
   const Box& box = shape.box();
   const int x0 = std::max(0, static_cast<int>(std::floor(box.left * scale)));
   const int y0 = std::max(0, static_cast<int>(std::floor(box.top * scale)));
@@ -190,12 +196,12 @@ Mask Mask::Cover(const Shape& shape, int width, int height, double scale) {
   for (int y = y0; y <= y1; ++y) {
     for (int x = x0; x <= x1; ++x) {
       int inside = 0;
-      for (int j = 0; j < kSamples; ++j) {
-        for (int i = 0; i < kSamples; ++i) {
-          if (shape.Contains((x + (i + 0.5) / kSamples) / scale, (y + (j + 0.5) / kSamples) / scale)) ++inside;
+      for (int j = 0; j < samples; ++j) {
+        for (int i = 0; i < samples; ++i) {
+          if (shape.Contains((x + (i + 0.5) / samples) / scale, (y + (j + 0.5) / samples) / scale)) ++inside;
         }
       }
-      mask.at(x, y) = static_cast<double>(inside) / (kSamples * kSamples);
+      mask.at(x, y) = static_cast<double>(inside) / (samples * samples);
     }
   }
   return mask;

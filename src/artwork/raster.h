@@ -104,8 +104,11 @@ class Mask {
  public:
   Mask(int width, int height) : width_(width), height_(height), values_(width * height, 0.0) {}
 
-  // Samples per pixel side: 16 × 16 samples give 257 levels of coverage.
+  // Samples per pixel side: 16 × 16 samples give 257 levels of coverage. A drawing at a
+  // larger scale takes fewer per pixel, so that it costs what the unscaled one costs (at
+  // twice the size, 8 × 8 on each of four times the pixels).
   static constexpr int kSamples = 16;
+  static int SamplesAt(double scale);
   static Mask Cover(const Shape& shape, int width, int height, double scale = 1.0);
 
   int width() const { return width_; }

@@ -26,8 +26,10 @@ HBITMAP LoadNumberedBitmap(int n) {
       ::LoadImageW(::GetModuleHandleW(nullptr), name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
-HBITMAP DrawNumberedBitmap(int n, int side) {
-  const std::vector<std::uint32_t> pixels = artwork::ButtonPixels(n, side);
+namespace {
+
+// A 32-bit top-down bitmap holding the pixels (0x00RRGGBB).
+HBITMAP BitmapOf(const std::vector<std::uint32_t>& pixels, int side) {
   if (pixels.empty()) return nullptr;
   BITMAPINFO format{};
   format.bmiHeader.biSize = sizeof format.bmiHeader;
@@ -43,6 +45,10 @@ HBITMAP DrawNumberedBitmap(int n, int side) {
   return bitmap;
 }
 
+}  // namespace
+
+HBITMAP DrawNumberedBitmap(int n, int side) { return BitmapOf(artwork::ButtonPixels(n, side), side); }
+
 ImageButton::ImageButton(HWND parent, int id, const PixelRect& rect, int first_bitmap, int image_count,
                          bool visible, int dpi)
     : first_bitmap_(first_bitmap), image_count_(image_count) {
@@ -55,11 +61,14 @@ ImageButton::ImageButton(HWND parent, int id, const PixelRect& rect, int first_b
 }
 
 void ImageButton::LoadImages(int side, int dpi) {
-  for (int slot = 0; slot < image_count_ && slot < 4; ++slot) {
-    const int n = first_bitmap_ + slot;
-    images_[static_cast<std::size_t>(slot)].reset(dpi == kDesignDpi ? LoadNumberedBitmap(n)
-                                                                    : DrawNumberedBitmap(n, side));
+  const int count = image_count_ < 4 ? image_count_ : 4;
+  if (dpi == kDesignDpi) {
+    for (int slot = 0; slot < count; ++slot)
+      images_[static_cast<std::size_t>(slot)].reset(LoadNumberedBitmap(first_bitmap_ + slot));
+    return;
   }
+  const std::vector<std::vector<std::uint32_t>> pictures = artwork::ButtonSetPixels(first_bitmap_, count, side);
+  for (std::size_t slot = 0; slot < pictures.size(); ++slot) images_[slot].reset(BitmapOf(pictures[slot], side));
 }
 
 void ImageButton::SetDpi(const PixelRect& rect, int dpi) {

@@ -46,20 +46,27 @@ TEST(ScaledRect, At96DpiIsTheDesignExactly) {
 TEST(ScaledRect, IsTheDesignScaledWithinAPixelAndControlsThatMeetStillMeet) {
   for (int dpi = 72; dpi <= 480; ++dpi) {
     const double f = dpi / static_cast<double>(kDesignDpi);
+    constexpr double kHalf = 0.5 + 1e-9;  // a half pixel, whatever the last bit of f * length
     for (const ControlSpec& a : kControls) {
       SCOPED_TRACE(std::string(a.name) + " at " + std::to_string(dpi));
       const PixelRect r = ScaledRect(a, dpi);
-      EXPECT_LE(std::abs(r.left - a.left * f), 0.5);
-      EXPECT_LE(std::abs(r.top - a.top * f), 0.5);
+      EXPECT_LE(std::abs(r.left - a.left * f), kHalf);
+      EXPECT_LE(std::abs(r.top - a.top * f), kHalf);
       EXPECT_LE(std::abs(r.width - a.width * f), 1.0);
       EXPECT_LE(std::abs(r.height - a.height * f), 1.0);
       for (const ControlSpec& b : kControls) {
         const PixelRect s = ScaledRect(b, dpi);
-        if (a.left + a.width == b.left) EXPECT_EQ(r.left + r.width, s.left) << "meets " << b.name;
+        if (a.left + a.width == b.left) {
+          EXPECT_EQ(r.left + r.width, s.left) << "meets " << b.name;
+        }
         // Side by side in the design (no overlap) stays side by side: a label's cut text never
         // runs into the next control.
-        if (a.left + a.width <= b.left) EXPECT_LE(r.left + r.width, s.left) << "left of " << b.name;
-        if (a.top + a.height <= b.top) EXPECT_LE(r.top + r.height, s.top) << "above " << b.name;
+        if (a.left + a.width <= b.left) {
+          EXPECT_LE(r.left + r.width, s.left) << "left of " << b.name;
+        }
+        if (a.top + a.height <= b.top) {
+          EXPECT_LE(r.top + r.height, s.top) << "above " << b.name;
+        }
       }
     }
   }
