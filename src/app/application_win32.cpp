@@ -128,6 +128,12 @@ void Application::Start() {
   RunStartSequence();
   // The first showing: the stored position is applied before the window is first painted.
   position_.LoadAtFirstShowing();
+  // A size stored at another display scale is the window's size at this one.
+  const int dpi = window_->dpi();
+  if (const int width = LengthFromStore(window_rect_.Width(), dpi); width != window_rect_.Width())
+    window_rect_.SetWidth(width);
+  if (const int height = LengthFromStore(window_rect_.Height(), dpi); height != window_rect_.Height())
+    window_rect_.SetHeight(height);
   window_->Show();
   window_->AcceptDrops();
 }

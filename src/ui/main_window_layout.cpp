@@ -8,9 +8,21 @@ const ControlSpec& SpecOf(ControlId id) {
   return kControls.front();  // unreachable: every id has a row
 }
 
+namespace {
+constexpr int kDesignLengths[] = {FormGeometry::kWidth, FormGeometry::kHeight, FormGeometry::kCollapsedHeight,
+                                  FormGeometry::kOpenHeight};
+}  // namespace
+
+int LengthFromStore(int stored, int dpi) {
+  for (const int length : kDesignLengths)
+    if (ScaleToDpi(length, dpi) == stored) return stored;
+  for (int from = kDesignDpi; from <= 3 * kDesignDpi; from += kDesignDpi / 4)
+    for (const int length : kDesignLengths)
+      if (ScaleToDpi(length, from) == stored) return ScaleToDpi(length, dpi);
+  return stored;
+}
+
 int RescaledWindowLength(int pixels, int from_dpi, int to_dpi) {
-  constexpr int kDesignLengths[] = {FormGeometry::kWidth, FormGeometry::kHeight, FormGeometry::kCollapsedHeight,
-                                    FormGeometry::kOpenHeight};
   for (const int length : kDesignLengths)
     if (ScaleToDpi(length, from_dpi) == pixels) return ScaleToDpi(length, to_dpi);
   if (from_dpi <= 0) return pixels;

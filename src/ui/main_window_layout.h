@@ -121,6 +121,13 @@ constexpr int FontPixels(int points, int dpi) { return ScaleToDpi((points * kDes
 // in proportion.
 int RescaledWindowLength(int pixels, int from_dpi, int to_dpi);
 
+// A stored width or height of the window (the settings file keeps the window's place and size
+// in the screen's own pixels) read at `dpi`. The window has no sizing border, so the tool only
+// ever stores one of its design lengths at the scale it ran at: such a length from a session at
+// another common scale (100 % to 300 % in steps of 25 %) is taken as the same design length at
+// `dpi`, so the window is never cut or widened by a change of scale; any other length is kept.
+int LengthFromStore(int stored, int dpi);
+
 // Centred on a screen of the given size; the division truncates toward zero.
 constexpr Origin CentredOrigin(int screen_width, int screen_height, int width, int height) {
   return {(screen_width - width) / 2, (screen_height - height) / 2};

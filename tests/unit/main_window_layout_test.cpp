@@ -107,5 +107,26 @@ TEST(RescaledWindowLength, CarriesDesignLengthsExactlyAndOthersInProportion) {
   }
 }
 
+TEST(LengthFromStore, TakesTheDesignLengthOfAnotherScaleAtThisOneAndKeepsAnyOther) {
+  struct Case {
+    int stored, dpi, expected;
+  };
+  const Case cases[] = {
+      {119, 96, 119},  {56, 96, 56},                   // written at 100 %, read at 100 %: as today
+      {179, 96, 119},  {84, 96, 56},  {318, 96, 212},  // written at 150 %
+      {119, 144, 179}, {220, 144, 330},                // written at 100 %, read at 150 %
+      {238, 120, 149},                                 // 200 % to 125 %
+      {149, 168, 208},                                 // 125 % to 175 %
+      {131, 106, 131},                                 // at 110 % the window's own width
+      {119, 106, 131},
+      {150, 96, 150},  {150, 144, 150},                // no design length at a common scale: kept
+      {-5, 144, -5},   {0, 96, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stored) + " read at " + std::to_string(c.dpi));
+    EXPECT_EQ(LengthFromStore(c.stored, c.dpi), c.expected);
+  }
+}
+
 }  // namespace
 }  // namespace tamrik
