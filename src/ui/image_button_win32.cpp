@@ -31,13 +31,7 @@ namespace {
 // A 32-bit top-down bitmap holding the pixels (0x00RRGGBB).
 HBITMAP BitmapOf(const std::vector<std::uint32_t>& pixels, int side) {
   if (pixels.empty()) return nullptr;
-  BITMAPINFO format{};
-  format.bmiHeader.biSize = sizeof format.bmiHeader;
-  format.bmiHeader.biWidth = side;
-  format.bmiHeader.biHeight = -side;  // top-down rows
-  format.bmiHeader.biPlanes = 1;
-  format.bmiHeader.biBitCount = 32;
-  format.bmiHeader.biCompression = BI_RGB;
+  const BITMAPINFO format = TopDownFormat(side, side);
   void* bits = nullptr;
   HBITMAP bitmap = ::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (bitmap == nullptr || bits == nullptr) return bitmap;

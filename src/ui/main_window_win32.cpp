@@ -41,16 +41,9 @@ UniqueIcon MakeIcon(int size) {
           ::LoadImageW(::GetModuleHandleW(nullptr), L"ICON0", IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
   const std::vector<std::uint32_t> argb = artwork::IconPixels(size);
   if (argb.empty()) return UniqueIcon();
-  BITMAPV5HEADER header{};
-  header.bV5Size = sizeof header;
-  header.bV5Width = size;
-  header.bV5Height = -size;  // top-down rows
-  header.bV5Planes = 1;
-  header.bV5BitCount = 32;
-  header.bV5Compression = BI_RGB;
+  const BITMAPINFO format = TopDownFormat(size, size);
   void* bits = nullptr;
-  UniqueBitmap colour(::CreateDIBSection(nullptr, reinterpret_cast<BITMAPINFO*>(&header), DIB_RGB_COLORS, &bits,
-                                         nullptr, 0));
+  UniqueBitmap colour(::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
   if (!colour || bits == nullptr) return UniqueIcon();
   // Premultiplied for the alpha channel, as icons of 32 bits are drawn.
   auto* out = static_cast<std::uint32_t*>(bits);

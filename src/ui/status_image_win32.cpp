@@ -21,12 +21,7 @@ void StatusImage::ShowPicture(std::span<const std::uint32_t> pixels, int width, 
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (width <= 0 || height <= 0 || pixels.size() < count) return;
   pixels_.assign(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(count));
-  format_.bmiHeader.biSize = sizeof format_.bmiHeader;
-  format_.bmiHeader.biWidth = width;
-  format_.bmiHeader.biHeight = -height;  // top-down rows
-  format_.bmiHeader.biPlanes = 1;
-  format_.bmiHeader.biBitCount = 32;
-  format_.bmiHeader.biCompression = BI_RGB;
+  format_ = TopDownFormat(width, height);
   ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 

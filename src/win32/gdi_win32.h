@@ -20,6 +20,9 @@ struct FontSpec {
   BYTE charset = DEFAULT_CHARSET;
 };
 
+// The format of a picture of 0x00RRGGBB pixels, rows from the top.
+BITMAPINFO TopDownFormat(int width, int height);
+
 // Draws the whole bitmap unscaled and opaque with its top left corner at x, y.
 void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y);
 

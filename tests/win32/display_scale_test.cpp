@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "capture.h"
@@ -15,6 +16,7 @@
 #include "ui/main_window_win32.h"
 #include "ui/status_indicator.h"
 #include "ui/status_indicator_win32.h"
+#include "win32/dpi_win32.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
@@ -109,6 +111,20 @@ class DisplayScaleTest : public ::testing::Test {
         ::SendMessageW(tip, TTM_GETMARGIN, 0, reinterpret_cast<LPARAM>(&margins));
         EXPECT_EQ(margins.left + margins.top + margins.right + margins.bottom, 0);
       }
+    }
+    // The icons at the sizes the system asks for at this scale: drawn for it where the icon
+    // file has no such size.
+    for (const auto& [which, metric] : {std::pair{ICON_SMALL, SM_CXSMICON}, std::pair{ICON_BIG, SM_CXICON}}) {
+      const auto icon = reinterpret_cast<HICON>(::SendMessageW(window_.hwnd(), WM_GETICON, which, 0));
+      ASSERT_NE(icon, nullptr);
+      if (dpi == kDesignDpi) continue;  // the file's icon, sized by the system as before
+      ICONINFO info{};
+      ASSERT_TRUE(::GetIconInfo(icon, &info));
+      BITMAP colour{};
+      ::GetObjectW(info.hbmColor, sizeof colour, &colour);
+      EXPECT_EQ(colour.bmWidth, SystemMetricForDpi(metric, dpi)) << "icon " << which;
+      ::DeleteObject(info.hbmColor);
+      ::DeleteObject(info.hbmMask);
     }
     const SIZE picture = window_.status_image().picture_size();
     EXPECT_EQ(picture.cx, PictureSide(dpi));
