@@ -216,7 +216,8 @@ Shape Star(Point c, double outer, double inner, int spikes, double turn) {
 }
 
 struct Lightning {
-  std::vector<Point> spine;  // in the drawing's own units
+  std::array<Point, 6> spine;  // in the drawing's own units
+  std::size_t points;          // of the spine in use
   double width;
   double flash;  // radius of the starburst where it strikes; 0 for none
   double turn;   // rotation of the starburst, degrees
@@ -224,20 +225,17 @@ struct Lightning {
 
 // Each frame is stored as a rectangle over the one before, so a bolt stays inside the
 // rectangles of its own frame and of the next one.
-const std::array<Lightning, kBoltFrames>& Bolts() {
-  static const std::array<Lightning, kBoltFrames> bolts{{
-      {{{15.5, 1.5}, {10, 9.5}, {18, 10.5}, {13.5, 16}, {21, 20}}, 5, 9.5, 8},
-      {{{19.5, 1.5}, {13.5, 8}, {20.5, 9.5}, {16, 17.5}}, 4.6, 7.0, 20},
-      {{{12.5, 1.5}, {18.5, 7}, {11.5, 9.5}, {17, 16.5}}, 4.6, 6.8, 2},
-      {{{11, -0.5}, {5.5, 8}, {13, 10}, {9, 16.5}, {18.5, 23.5}}, 5, 0, 0},
-      {{{18, -0.5}, {11.5, 7}, {18.5, 9.5}, {12.5, 16}, {19.5, 18.5}, {16, 24.5}}, 5, 0, 0},
-  }};
-  return bolts;
-}
+constexpr std::array<Lightning, kBoltFrames> kBolts{{
+    {{{{15.5, 1.5}, {10, 9.5}, {18, 10.5}, {13.5, 16}, {21, 20}}}, 5, 5, 9.5, 8},
+    {{{{19.5, 1.5}, {13.5, 8}, {20.5, 9.5}, {16, 17.5}}}, 4, 4.6, 7.0, 20},
+    {{{{12.5, 1.5}, {18.5, 7}, {11.5, 9.5}, {17, 16.5}}}, 4, 4.6, 6.8, 2},
+    {{{{11, -0.5}, {5.5, 8}, {13, 10}, {9, 16.5}, {18.5, 23.5}}}, 5, 5, 0, 0},
+    {{{{18, -0.5}, {11.5, 7}, {18.5, 9.5}, {12.5, 16}, {19.5, 18.5}, {16, 24.5}}}, 6, 5, 0, 0},
+}};
 
 void DrawLightning(Canvas& canvas, const Placement& at, const Lightning& bolt) {
   std::vector<Point> spine;
-  for (const Point& p : bolt.spine) spine.push_back(at.At(p.x, p.y));
+  for (std::size_t i = 0; i < bolt.points; ++i) spine.push_back(at.At(bolt.spine[i].x, bolt.spine[i].y));
   if (bolt.flash > 0) {
     const Point c = spine.back();
     canvas.Fill(Star(c, at.Len(bolt.flash), at.Len(bolt.flash * 0.45), 8, bolt.turn), FromRgb(kRed));
@@ -268,7 +266,7 @@ Canvas StatusPicture(const Canvas& chip, ChipMark mark, int bolt) {
   if (mark == ChipMark::kExclamation) DrawExclamation(canvas, at);
   if (mark == ChipMark::kCheck) DrawCheck(canvas, at);
   if (mark == ChipMark::kCross) DrawCross(canvas, at);
-  if (bolt >= 0 && bolt < kBoltFrames) DrawLightning(canvas, at, Bolts()[bolt]);
+  if (bolt >= 0 && bolt < kBoltFrames) DrawLightning(canvas, at, kBolts[static_cast<std::size_t>(bolt)]);
   return canvas;
 }
 

@@ -41,8 +41,6 @@ HBITMAP BitmapOf(const std::vector<std::uint32_t>& pixels, int side) {
 
 }  // namespace
 
-HBITMAP DrawNumberedBitmap(int n, int side) { return BitmapOf(artwork::ButtonPixels(n, side), side); }
-
 ImageButton::ImageButton(HWND parent, int id, const PixelRect& rect, int first_bitmap, int image_count,
                          bool visible, int dpi)
     : first_bitmap_(first_bitmap), image_count_(image_count) {

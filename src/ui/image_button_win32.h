@@ -45,7 +45,5 @@ class ImageButton {
 
 // Loads BITMAPn from the module's resources (null when missing).
 HBITMAP LoadNumberedBitmap(int n);
-// BITMAPn drawn on a square of `side` pixels (null when there is no such picture).
-HBITMAP DrawNumberedBitmap(int n, int side);
 
 }  // namespace tamrik::win32

@@ -7,7 +7,6 @@
 #include "flash/board_table.h"
 #include "ui/drop_down_list_win32.h"
 #include "ui/hex_input_win32.h"
-#include "artwork/program_pictures.h"
 #include "win32/dpi_win32.h"
 #include "win32/gdi_win32.h"
 #include "win32/messages_win32.h"
@@ -32,30 +31,13 @@ UniqueFont MakeFormFont(bool bold, bool underline, int dpi) {
 
 HMENU IdOf(ControlId id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
 
-// ICON0 at `size`: the icon file's own picture where it has that size, else drawn for it.
-UniqueIcon MakeIcon(int size) {
-  constexpr int kFileSizes[] = {16, 24, 32, 48};
-  for (const int carried : kFileSizes)
-    if (carried == size)
-      return UniqueIcon(static_cast<HICON>(
-          ::LoadImageW(::GetModuleHandleW(nullptr), L"ICON0", IMAGE_ICON, size, size, LR_DEFAULTCOLOR)));
-  const std::vector<std::uint32_t> argb = artwork::IconPixels(size);
-  if (argb.empty()) return UniqueIcon();
-  const BITMAPINFO format = TopDownFormat(size, size);
-  void* bits = nullptr;
-  UniqueBitmap colour(::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!colour || bits == nullptr) return UniqueIcon();
-  // Premultiplied for the alpha channel, as icons of 32 bits are drawn.
-  auto* out = static_cast<std::uint32_t*>(bits);
-  for (std::size_t i = 0; i < argb.size(); ++i) {
-    const std::uint32_t p = argb[i];
-    const std::uint32_t a = p >> 24;
-    const auto mul = [a](std::uint32_t c) { return (c * a + 127) / 255; };
-    out[i] = a << 24 | mul((p >> 16) & 0xFF) << 16 | mul((p >> 8) & 0xFF) << 8 | mul(p & 0xFF);
-  }
-  UniqueBitmap mask(::CreateBitmap(size, size, 1, 1, nullptr));
-  ICONINFO info{TRUE, 0, 0, mask.get(), colour.get()};
-  return UniqueIcon(::CreateIconIndirect(&info));
+// ICON0 at `size`. The icon file carries the sizes of 100 %, 150 % and 200 % (16, 24, 32,
+// 48); for another size the system scales the nearest. The window shows its icon nowhere (no
+// caption bar, no taskbar button), so drawing it as the other pictures are is not worth its
+// room in the executable.
+UniqueIcon LoadIconAt(int size) {
+  return UniqueIcon(
+      static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"ICON0", IMAGE_ICON, size, size, 0)));
 }
 
 }  // namespace
@@ -94,8 +76,7 @@ void MainWindow::MakeFonts() {
   link_hover_font_ = MakeFormFont(false, true, dpi_);
 }
 
-// At 96 DPI the icon file's own pictures at the system's sizes; at any other scale the sizes
-// the system asks for at that scale, taken from the file where it has them and drawn where not.
+// At 96 DPI the icon as before; at any other scale at the sizes the system asks for there.
 void MainWindow::SetIcons() {
   if (dpi_ == kDesignDpi) {
     if (icon_) {
@@ -104,8 +85,8 @@ void MainWindow::SetIcons() {
     }
     return;
   }
-  scaled_icon_ = MakeIcon(SystemMetricForDpi(SM_CXICON, dpi_));
-  scaled_small_icon_ = MakeIcon(SystemMetricForDpi(SM_CXSMICON, dpi_));
+  scaled_icon_ = LoadIconAt(SystemMetricForDpi(SM_CXICON, dpi_));
+  scaled_small_icon_ = LoadIconAt(SystemMetricForDpi(SM_CXSMICON, dpi_));
   ::SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(scaled_icon_.get()));
   ::SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(scaled_small_icon_.get()));
 }

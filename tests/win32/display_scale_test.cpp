@@ -112,8 +112,7 @@ class DisplayScaleTest : public ::testing::Test {
         EXPECT_EQ(margins.left + margins.top + margins.right + margins.bottom, 0);
       }
     }
-    // The icons at the sizes the system asks for at this scale: drawn for it where the icon
-    // file has no such size.
+    // The icons at the sizes the system asks for at this scale.
     for (const auto& [which, metric] : {std::pair{ICON_SMALL, SM_CXSMICON}, std::pair{ICON_BIG, SM_CXICON}}) {
       const auto icon = reinterpret_cast<HICON>(::SendMessageW(window_.hwnd(), WM_GETICON, which, 0));
       ASSERT_NE(icon, nullptr);
