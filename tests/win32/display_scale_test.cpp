@@ -69,6 +69,7 @@ class DisplayScaleTest : public ::testing::Test {
     status_.SetPictureSide(PictureSide(window_.dpi()));
     window_.SetDpiListener([this](int dpi) { status_.SetPictureSide(PictureSide(dpi)); });
     status_.ShowStatus(0);
+    window_.hints().MakeTooltips();  // as after the first showing
   }
   void TearDown() override { testing::PumpFor(20); }
 
