@@ -3,6 +3,8 @@
 file(GLOB TAMRIK_ARTWORK_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/artwork/*.cpp)
 if(TAMRIK_ARTWORK_SOURCES)
   add_executable(artwork ${TAMRIK_ARTWORK_SOURCES})
+  # The drawings themselves (src/artwork) are part of the logic: the program draws them too.
+  target_link_libraries(artwork PRIVATE tamrik_logic)
 endif()
 
 # The simulated Arduino Uno, built when simavr's libraries (Debian's libsimavr-dev and

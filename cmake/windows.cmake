@@ -15,6 +15,16 @@ file(GLOB_RECURSE TAMRIK_WIN32_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/s
 list(FILTER TAMRIK_WIN32_SOURCES EXCLUDE REGEX "/main_win32\\.cpp$")
 add_library(tamrik_win32 STATIC ${TAMRIK_WIN32_SOURCES})
 target_link_libraries(tamrik_win32 PUBLIC tamrik_logic comctl32 shell32 gdi32 user32)
+if(MINGW)
+  # The program's own code is built without exception tables. Nothing in it catches an
+  # exception: one (only an allocation that fails can throw) ends the program wherever it
+  # comes from, with the tables or without. Without them the executable is a twentieth
+  # smaller, which makes room under its 400 KB for the pictures it draws at display scales
+  # other than 100 % (src/artwork). Tests and benchmarks keep their own exceptions.
+  set(TAMRIK_NO_EXCEPTION_TABLES -fno-exceptions -fno-asynchronous-unwind-tables)
+  target_compile_options(tamrik_logic PRIVATE ${TAMRIK_NO_EXCEPTION_TABLES})
+  target_compile_options(tamrik_win32 PRIVATE ${TAMRIK_NO_EXCEPTION_TABLES})
+endif()
 
 set(TAMRIK_RESOURCES ${PROJECT_SOURCE_DIR}/resources/tamrik_uploader.rc)
 
@@ -36,6 +46,7 @@ add_executable(tamrik_uploader WIN32 ${PROJECT_SOURCE_DIR}/src/app/main_win32.cp
 add_dependencies(tamrik_uploader tamrik_version)
 target_link_libraries(tamrik_uploader PRIVATE tamrik_win32)
 if(MINGW)
+  target_compile_options(tamrik_uploader PRIVATE ${TAMRIK_NO_EXCEPTION_TABLES})
   # No link time in the header: the same commit builds the same bytes.
   target_link_options(tamrik_uploader PRIVATE ${TAMRIK_STATIC_LINK} -municode -s -Wl,--gc-sections
                       -Wl,--no-insert-timestamp)

@@ -98,6 +98,33 @@ tamrik_flaky_tests() {
     END { for (n in failed) if (n in passed) print n }' "$1" | sort
 }
 
+# The project's Wine prefix with its screens at another scale: a copy of it (made once, in
+# build/wineprefix-dpiN) whose LogPixels is `dpi`; 96 is the project's prefix itself. Wine
+# reads the scale when its server starts, so each scale has a prefix and a server of its own
+# and tests at 100 % running meanwhile are not disturbed.
+tamrik_ensure_wine_dpi() {
+  local dpi=$1
+  tamrik_ensure_wine
+  [ "$dpi" = 96 ] && return 0
+  local base=$WINEPREFIX
+  local dir="${base}-dpi${dpi}"
+  # The cleanup at exit stops the server of the prefix in use: the project's one stops here.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w >/dev/null 2>&1 || true
+  if [ ! -f "$dir/.tamrik-ready" ]; then
+    tamrik_log "preparing Wine prefix $dir (LogPixels $dpi)"
+    rm -rf "$dir"
+    cp -a "$base" "$dir"
+    WINEPREFIX="$dir" wine reg add 'HKCU\Control Panel\Desktop' /v LogPixels /t REG_DWORD /d "$dpi" /f >/dev/null 2>&1
+    WINEPREFIX="$dir" wineserver -k >/dev/null 2>&1 || true
+    WINEPREFIX="$dir" wineserver -w >/dev/null 2>&1 || true
+    touch "$dir/.tamrik-ready"
+  fi
+  export WINEPREFIX="$dir"
+  wineserver -p >/dev/null 2>&1 || true
+  wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
 tamrik_build_windows() {
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j2 "$@"

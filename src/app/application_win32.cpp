@@ -8,6 +8,9 @@ namespace tamrik::win32 {
 namespace {
 // After this long the window shrinks to its strip of buttons, whatever height it was shown with.
 constexpr std::uint32_t kCollapseDelayMs = 100;
+
+// The status pictures fill the status picture's control at every scale.
+int StatusPictureSide(int dpi) { return ScaledRect(SpecOf(ControlId::StatusImage), dpi).width; }
 }  // namespace
 
 Application::Application(std::shared_ptr<PortScanner> port_scanner)
@@ -24,7 +27,7 @@ Application::Application(std::shared_ptr<PortScanner> port_scanner)
       board_choice_(board_list_, bauds_, formatter_, store_),
       port_scans_(window_->hwnd(), std::move(port_scanner)),
       ports_(port_list_, port_scans_, formatter_, store_),
-      form_tools_(window_->hwnd()),
+      form_tools_(window_->hwnd(), [this] { return window_->dpi(); }),
       panel_(form_tools_),
       fade_(form_tools_),
       status_view_(window_->status_image(), window_->hints()),
@@ -65,6 +68,8 @@ Application::Application(std::shared_ptr<PortScanner> port_scanner)
       hex_box_(window_->control(ControlId::HexEdit)),
       hex_input_(hex_box_, store_, formatter_, watcher_, panel_) {
   store_.SetWriteObserver([this](bool written) { unkept_settings_.OnWriteResult(written); });
+  status_.SetPictureSide(StatusPictureSide(window_->dpi()));
+  window_->SetDpiListener([this](int dpi) { status_.SetPictureSide(StatusPictureSide(dpi)); });
   RouteWorkerMessages();
 }
 
@@ -123,6 +128,12 @@ void Application::Start() {
   RunStartSequence();
   // The first showing: the stored position is applied before the window is first painted.
   position_.LoadAtFirstShowing();
+  // A size stored at another display scale is the window's size at this one.
+  const int dpi = window_->dpi();
+  if (const int width = LengthFromStore(window_rect_.Width(), dpi); width != window_rect_.Width())
+    window_rect_.SetWidth(width);
+  if (const int height = LengthFromStore(window_rect_.Height(), dpi); height != window_rect_.Height())
+    window_rect_.SetHeight(height);
   window_->Show();
   window_->AcceptDrops();
 }

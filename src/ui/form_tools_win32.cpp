@@ -1,11 +1,14 @@
 #include "ui/form_tools_win32.h"
 
+#include "win32/dpi_win32.h"
+
 namespace tamrik::win32 {
 
 void FormTools::SetWindowHeight(int height) {
   RECT rc{};
   ::GetWindowRect(window_, &rc);
-  ::SetWindowPos(window_, nullptr, 0, 0, rc.right - rc.left, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  const int pixels = ScaleToDpi(height, dpi_ ? dpi_() : WindowDpi(window_));
+  ::SetWindowPos(window_, nullptr, 0, 0, rc.right - rc.left, pixels, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void FormTools::SetTopmost(bool topmost) {

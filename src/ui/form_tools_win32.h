@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 
 #include "ui/panel.h"
 
@@ -11,9 +12,11 @@ namespace tamrik::win32 {
 
 class FormTools : public FormView {
  public:
-  // The window is not owned; it must outlive these tools.
-  explicit FormTools(HWND window) : window_(window) {}
+  // The window is not owned; it must outlive these tools. `dpi` tells the DPI the window is
+  // laid out for (by default the DPI of its screen).
+  explicit FormTools(HWND window, std::function<int()> dpi = nullptr) : window_(window), dpi_(std::move(dpi)) {}
 
+  // The design's height, scaled for the window's DPI.
   void SetWindowHeight(int height) override;
   void SetTopmost(bool topmost) override;
   // Makes the window layered (it stays so, also at 255). Where the system has no layered
@@ -22,6 +25,7 @@ class FormTools : public FormView {
 
  private:
   HWND window_;
+  std::function<int()> dpi_;
 };
 
 }  // namespace tamrik::win32

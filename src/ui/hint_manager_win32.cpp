@@ -31,7 +31,14 @@ void HintManager::MakeTooltips() {
     if (!h.tooltip) Make(h);
 }
 
-void HintManager::Make(Hint& hint) {
+void HintManager::SetDpi(int dpi) {
+  if (dpi == dpi_) return;
+  dpi_ = dpi;
+  for (Hint& h : hints_)
+    if (h.tooltip) ApplyLooks(h);
+}
+
+void HintManager::Make(Hint& hint) const {
   // Not owned: a popup owned by a control is owned by the control's top-level window, and
   // Wine then keeps that window out of the topmost band (the window would no longer stay
   // above others). The tooltip is topmost itself and is destroyed here, so nothing else of
@@ -42,9 +49,6 @@ void HintManager::Make(Hint& hint) {
                                    CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr,
                                    ::GetModuleHandleW(nullptr), nullptr);
 
-  UniqueFont font = MakePointFont({HintSettings::kFontFace, HintSettings::kFontPoints});
-  ::SendMessageW(tooltip, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
-
   std::wstring wide = Widen(hint.text);
   TTTOOLINFOW ti = ToolOf(hint.control, wide.data());
   ::SendMessageW(tooltip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
@@ -52,11 +56,24 @@ void HintManager::Make(Hint& hint) {
   ::SendMessageW(tooltip, TTM_SETTIPBKCOLOR, ToColorRef(HintSettings::kBackgroundColour), 0);
   ::SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(HintSettings::kInitialDelayMs, 0));
   ::SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(HintSettings::kShowTimeMs, 0));
-  ::SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, HintSettings::kMaxWidth);
-  RECT margins{HintSettings::kMargin, HintSettings::kMargin, HintSettings::kMargin, HintSettings::kMargin};
-  ::SendMessageW(tooltip, TTM_SETMARGIN, 0, reinterpret_cast<LPARAM>(&margins));
-  hint.font = std::move(font);
   hint.tooltip.reset(tooltip);
+  ApplyLooks(hint);
+}
+
+// The font, the widest line and the margins, for the current DPI; the old font is deleted
+// only once the tooltip holds the new one.
+void HintManager::ApplyLooks(Hint& hint) const {
+  HWND tooltip = hint.tooltip.get();
+  UniqueFont font = MakeFont({HintSettings::kFontFace, FontPixels(HintSettings::kFontPoints, dpi_)});
+  ::SendMessageW(tooltip, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
+  hint.font = std::move(font);
+  // -1 is no limit at all, not a length: it is not scaled.
+  const int max_width =
+      HintSettings::kMaxWidth < 0 ? HintSettings::kMaxWidth : ScaleToDpi(HintSettings::kMaxWidth, dpi_);
+  ::SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, max_width);
+  const int margin = ScaleToDpi(HintSettings::kMargin, dpi_);
+  RECT margins{margin, margin, margin, margin};
+  ::SendMessageW(tooltip, TTM_SETMARGIN, 0, reinterpret_cast<LPARAM>(&margins));
 }
 
 void HintManager::SetText(HWND control, std::string_view text) {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/main_window_layout.h"
 #include "win32/handle_win32.h"
 
 namespace tamrik::win32 {
@@ -23,6 +24,9 @@ class HintManager {
   HintManager(const HintManager&) = delete;
   HintManager& operator=(const HintManager&) = delete;
 
+  // Tooltips made from now on are laid out for `dpi`, and those made already are laid out
+  // again (font, widest line, margins).
+  void SetDpi(int dpi);
   // The control gets a tooltip with this text, made by the next MakeTooltips.
   void Attach(HWND control, std::string_view text);
   // Makes the tooltip windows not made yet.
@@ -39,8 +43,10 @@ class HintManager {
     UniqueFont font;        // outlives its tooltip window
     UniqueWindow tooltip;
   };
-  static void Make(Hint& hint);
+  void Make(Hint& hint) const;
+  void ApplyLooks(Hint& hint) const;
   std::vector<Hint> hints_;
+  int dpi_ = kDesignDpi;
 };
 
 }  // namespace tamrik::win32

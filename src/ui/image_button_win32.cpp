@@ -3,7 +3,12 @@
 #include <commctrl.h>
 #include <windowsx.h>
 
+#include <cstdint>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#include "artwork/program_pictures.h"
 
 #include "win32/gdi_win32.h"
 
@@ -13,20 +18,61 @@ constexpr UINT_PTR kSubclassId = 1;
 }  // namespace
 
 HBITMAP LoadNumberedBitmap(int n) {
-  const std::wstring name = L"BITMAP" + std::to_wstring(n);
+  // The digits are ASCII: widened one by one (std::to_wstring would bring the wide printf
+  // into the executable for this alone).
+  const std::string digits = std::to_string(n);
+  const std::wstring name = L"BITMAP" + std::wstring(digits.begin(), digits.end());
   return static_cast<HBITMAP>(
       ::LoadImageW(::GetModuleHandleW(nullptr), name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));
 }
 
-ImageButton::ImageButton(HWND parent, int id, int left, int top, int width, int height, int first_bitmap,
-                         int image_count, bool visible) {
+namespace {
+
+// A 32-bit top-down bitmap holding the pixels (0x00RRGGBB).
+HBITMAP BitmapOf(const std::vector<std::uint32_t>& pixels, int side) {
+  if (pixels.empty()) return nullptr;
+  const BITMAPINFO format = TopDownFormat(side, side);
+  void* bits = nullptr;
+  HBITMAP bitmap = ::CreateDIBSection(nullptr, &format, DIB_RGB_COLORS, &bits, nullptr, 0);
+  if (bitmap == nullptr || bits == nullptr) return bitmap;
+  std::memcpy(bits, pixels.data(), pixels.size() * sizeof pixels[0]);
+  return bitmap;
+}
+
+}  // namespace
+
+ImageButton::ImageButton(HWND parent, int id, const PixelRect& rect, int first_bitmap, int image_count,
+                         bool visible, int dpi)
+    : first_bitmap_(first_bitmap), image_count_(image_count) {
   const DWORD style = WS_CHILD | WS_TABSTOP | BS_OWNERDRAW | (visible ? WS_VISIBLE : 0);
-  hwnd_ = ::CreateWindowExW(0, L"BUTTON", L"", style, left, top, width, height, parent,
+  hwnd_ = ::CreateWindowExW(0, L"BUTTON", L"", style, rect.left, rect.top, rect.width, rect.height, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
                                 nullptr);
-  for (int slot = 0; slot < image_count && slot < 4; ++slot)
-    images_[static_cast<std::size_t>(slot)].reset(LoadNumberedBitmap(first_bitmap + slot));
+  LoadImages(rect.width, dpi);
   ::SetWindowSubclass(hwnd_, &ImageButton::Subclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void ImageButton::LoadImages(int side, int dpi) {
+  const int count = image_count_ < 4 ? image_count_ : 4;
+  if (dpi == kDesignDpi) {
+    for (int slot = 0; slot < count; ++slot)
+      images_[static_cast<std::size_t>(slot)].reset(LoadNumberedBitmap(first_bitmap_ + slot));
+    return;
+  }
+  const std::vector<std::vector<std::uint32_t>> pictures = artwork::ButtonSetPixels(first_bitmap_, count, side);
+  for (std::size_t slot = 0; slot < pictures.size(); ++slot) images_[slot].reset(BitmapOf(pictures[slot], side));
+}
+
+void ImageButton::SetDpi(const PixelRect& rect, int dpi) {
+  ::SetWindowPos(hwnd_, nullptr, rect.left, rect.top, rect.width, rect.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  LoadImages(rect.width, dpi);
+  ::InvalidateRect(hwnd_, nullptr, FALSE);
+}
+
+int ImageButton::picture_side() const {
+  BITMAP info{};
+  if (!images_[0] || ::GetObjectW(images_[0].get(), sizeof info, &info) == 0) return 0;
+  return info.bmWidth;
 }
 
 ImageButton::~ImageButton() {

@@ -7,15 +7,16 @@
 #include <array>
 
 #include "ui/image_button.h"
+#include "ui/main_window_layout.h"
 #include "win32/handle_win32.h"
 
 namespace tamrik::win32 {
 
 class ImageButton {
  public:
-  // Loads BITMAP<first_bitmap> .. for `image_count` slots from the module's resources.
-  ImageButton(HWND parent, int id, int left, int top, int width, int height, int first_bitmap, int image_count,
-              bool visible);
+  // BITMAP<first_bitmap> .. for `image_count` slots: at 96 DPI the module's resources, at
+  // any other DPI the same pictures drawn for it.
+  ImageButton(HWND parent, int id, const PixelRect& rect, int first_bitmap, int image_count, bool visible, int dpi);
   ~ImageButton();
   ImageButton(const ImageButton&) = delete;
   ImageButton& operator=(const ImageButton&) = delete;
@@ -24,12 +25,20 @@ class ImageButton {
   bool hover() const { return hover_; }
   void SetVisible(bool visible) { ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
   void Draw(const DRAWITEMSTRUCT& item) const;
+  // Laid out again for another DPI: its place and size, and its pictures.
+  void SetDpi(const PixelRect& rect, int dpi);
+  // The side of the square its pictures have.
+  int picture_side() const;
 
  private:
   static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   void SetHover(bool hover);
 
+  void LoadImages(int side, int dpi);
+
   HWND hwnd_ = nullptr;  // a child: destroyed with its parent window
+  int first_bitmap_;
+  int image_count_;
   std::array<UniqueBitmap, 4> images_;
   bool hover_ = false;
 };

@@ -86,6 +86,48 @@ struct Origin {
   int top;
 };
 
+// The design above is drawn for 96 DPI (100 %). At any other display scale every length and
+// place is the design's scaled by dpi / 96, rounded to the nearest pixel with halves away from
+// zero; every size in the window asks this one rule, so controls that meet in the design
+// meet at every scale.
+inline constexpr int kDesignDpi = 96;
+
+constexpr int ScaleToDpi(int length, int dpi) {
+  const long long product = static_cast<long long>(length) * dpi;
+  const long long half = kDesignDpi / 2;
+  return static_cast<int>(product >= 0 ? (product + half) / kDesignDpi : -((-product + half) / kDesignDpi));
+}
+
+struct PixelRect {
+  int left, top, width, height;
+  friend bool operator==(const PixelRect&, const PixelRect&) = default;
+};
+
+// A control's rectangle at `dpi`: its edges are scaled (not its width and height on their
+// own), so two controls that touch in the design touch at every scale, never overlap.
+constexpr PixelRect ScaledRect(const ControlSpec& spec, int dpi) {
+  const int left = ScaleToDpi(spec.left, dpi);
+  const int top = ScaleToDpi(spec.top, dpi);
+  return {left, top, ScaleToDpi(spec.left + spec.width, dpi) - left, ScaleToDpi(spec.top + spec.height, dpi) - top};
+}
+
+// The character height of a font of `points` at `dpi`: its pixel height at 96 DPI (points
+// at 96 per inch, rounded), scaled by the rule.
+constexpr int FontPixels(int points, int dpi) { return ScaleToDpi((points * kDesignDpi + 36) / 72, dpi); }
+
+// A window length laid out at one DPI, carried to another (the window moved to a screen of
+// another scale): the design's own length when it is one of the window's design lengths at
+// `from_dpi`, so that hops between scales never add up rounding; otherwise the length scaled
+// in proportion.
+int RescaledWindowLength(int pixels, int from_dpi, int to_dpi);
+
+// A stored width or height of the window (the settings file keeps the window's place and size
+// in the screen's own pixels) read at `dpi`. The window has no sizing border, so the tool only
+// ever stores one of its design lengths at the scale it ran at: such a length from a session at
+// another common scale (100 % to 300 % in steps of 25 %) is taken as the same design length at
+// `dpi`, so the window is never cut or widened by a change of scale; any other length is kept.
+int LengthFromStore(int stored, int dpi);
+
 // Centred on a screen of the given size; the division truncates toward zero.
 constexpr Origin CentredOrigin(int screen_width, int screen_height, int width, int height) {
   return {(screen_width - width) / 2, (screen_height - height) / 2};

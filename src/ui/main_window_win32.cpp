@@ -7,6 +7,7 @@
 #include "flash/board_table.h"
 #include "ui/drop_down_list_win32.h"
 #include "ui/hex_input_win32.h"
+#include "win32/dpi_win32.h"
 #include "win32/gdi_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
@@ -24,11 +25,20 @@ constexpr WPARAM kMoveByCaption = SC_MOVE | HTCAPTION;
 
 // The texts are Russian: the face's Cyrillic set is asked for, so they read right whatever
 // the system's code page (the default set of a Western system has no Cyrillic).
-UniqueFont MakeFormFont(bool bold, bool underline) {
-  return MakePointFont({kFontFace, kFontPoints, bold, underline, RUSSIAN_CHARSET});
+UniqueFont MakeFormFont(bool bold, bool underline, int dpi) {
+  return MakeFont({kFontFace, FontPixels(kFontPoints, dpi), bold, underline, RUSSIAN_CHARSET});
 }
 
 HMENU IdOf(ControlId id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)); }
+
+// ICON0 at `size`. The icon file carries the sizes of 100 %, 150 % and 200 % (16, 24, 32,
+// 48); for another size the system scales the nearest. The window shows its icon nowhere (no
+// caption bar, no taskbar button), so drawing it as the other pictures are is not worth its
+// room in the executable.
+UniqueIcon LoadIconAt(int size) {
+  return UniqueIcon(
+      static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"ICON0", IMAGE_ICON, size, size, 0)));
+}
 
 }  // namespace
 
@@ -37,24 +47,48 @@ MainWindow::MainWindow() {
   icon_.reset(static_cast<HICON>(::LoadImageW(instance, L"ICON0", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)));
   RegisterClassOnce(kClassName, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), icon_.get());
 
-  font_ = MakeFormFont(false, false);
-  bold_font_ = MakeFormFont(true, false);
-  link_hover_font_ = MakeFormFont(false, true);
-
+  // Made on the primary screen, at its scale; the screen it then lies on decides.
+  dpi_ = SystemDpi();
   CreateWindowFor(kClassName, Widen(kFormText).c_str(), WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN,
                   // A tool window gets no taskbar button (an owned window would, in Wine, refuse the
                   // topmost band).
-                  WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOOLWINDOW, FormGeometry::kCreatedLeft,
-                  FormGeometry::kCreatedTop, FormGeometry::kWidth, FormGeometry::kHeight, nullptr);
-  const Origin origin = CentredOrigin(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN),
-                                      FormGeometry::kWidth, FormGeometry::kHeight);
-  ::SetWindowPos(hwnd(), nullptr, origin.left, origin.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  if (icon_) {
-    ::SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
-    ::SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
-  }
+                  WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOOLWINDOW,
+                  ScaleToDpi(FormGeometry::kCreatedLeft, dpi_), ScaleToDpi(FormGeometry::kCreatedTop, dpi_),
+                  ScaleToDpi(FormGeometry::kWidth, dpi_), ScaleToDpi(FormGeometry::kHeight, dpi_), nullptr);
+  const int created_dpi = dpi_;
+  dpi_ = WindowDpi(hwnd());
+  const int width = ScaleToDpi(FormGeometry::kWidth, dpi_);
+  const int height = ScaleToDpi(FormGeometry::kHeight, dpi_);
+  const Origin origin =
+      CentredOrigin(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), width, height);
+  ::SetWindowPos(hwnd(), nullptr, origin.left, origin.top, width, height,
+                 (dpi_ == created_dpi ? SWP_NOSIZE : 0) | SWP_NOZORDER | SWP_NOACTIVATE);
+  hints_.SetDpi(dpi_);
+  MakeFonts();
+  SetIcons();
   timers_ = std::make_unique<WindowTimers>(hwnd());
   CreateControls();
+}
+
+void MainWindow::MakeFonts() {
+  font_ = MakeFormFont(false, false, dpi_);
+  bold_font_ = MakeFormFont(true, false, dpi_);
+  link_hover_font_ = MakeFormFont(false, true, dpi_);
+}
+
+// At 96 DPI the icon as before; at any other scale at the sizes the system asks for there.
+void MainWindow::SetIcons() {
+  if (dpi_ == kDesignDpi) {
+    if (icon_) {
+      ::SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
+      ::SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
+    }
+    return;
+  }
+  scaled_icon_ = LoadIconAt(SystemMetricForDpi(SM_CXICON, dpi_));
+  scaled_small_icon_ = LoadIconAt(SystemMetricForDpi(SM_CXSMICON, dpi_));
+  ::SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(scaled_icon_.get()));
+  ::SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(scaled_small_icon_.get()));
 }
 
 MainWindow::~MainWindow() {
@@ -68,16 +102,15 @@ MainWindow::~MainWindow() {
 void MainWindow::CreateControls() {
   for (const ControlSpec& spec : kControls) {
     HWND hwnd_control = nullptr;
+    const PixelRect rect = ScaledRect(spec, dpi_);
     switch (spec.kind) {
       case ControlKind::Image:
-        status_image_ = std::make_unique<StatusImage>(hwnd(), static_cast<int>(spec.id), spec.left, spec.top,
-                                                      spec.width, spec.height);
+        status_image_ = std::make_unique<StatusImage>(hwnd(), static_cast<int>(spec.id), rect, dpi_);
         hwnd_control = status_image_->hwnd();
         break;
       case ControlKind::ImageButton: {
-        auto button = std::make_unique<ImageButton>(hwnd(), static_cast<int>(spec.id), spec.left, spec.top,
-                                                    spec.width, spec.height, spec.first_bitmap, spec.image_count,
-                                                    spec.visible);
+        auto button = std::make_unique<ImageButton>(hwnd(), static_cast<int>(spec.id), rect, spec.first_bitmap,
+                                                    spec.image_count, spec.visible, dpi_);
         hwnd_control = button->hwnd();
         buttons_[spec.id] = std::move(button);
         break;
@@ -94,8 +127,15 @@ void MainWindow::CreateControls() {
     if (HasHint(spec)) hints_.Attach(control(spec.id), spec.text);
   ComboBoxList boards(control(ControlId::BoardCombo));
   AddBoards(boards);
+  FitScaledControls();
+  ::SetWindowSubclass(control(ControlId::SiteLink), &MainWindow::LinkSubclass, kLinkSubclassId,
+                      reinterpret_cast<DWORD_PTR>(this));
+}
 
-  // The link is as large as its text.
+// What sizes itself from its font: the link is as large as its text, and a drop-down list's
+// closed box as high as its font makes it; away from 96 DPI the box is brought to the design's
+// height at the scale, so it lines up with its label and the edit box as at 100 %.
+void MainWindow::FitScaledControls() {
   HWND link = control(ControlId::SiteLink);
   HDC dc = ::GetDC(link);
   HGDIOBJ old = ::SelectObject(dc, font_.get());
@@ -105,7 +145,55 @@ void MainWindow::CreateControls() {
   ::SelectObject(dc, old);
   ::ReleaseDC(link, dc);
   ::SetWindowPos(link, nullptr, 0, 0, extent.cx, extent.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ::SetWindowSubclass(link, &MainWindow::LinkSubclass, kLinkSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  if (dpi_ == kDesignDpi) return;
+  for (const ControlId id : {ControlId::BoardCombo, ControlId::PortCombo}) {
+    HWND combo = control(id);
+    const int wanted = ScaledRect(SpecOf(id), dpi_).height;
+    // The frame around the field is measured, not assumed, and each step corrects the last
+    // by what it gave: Wine makes the field 2 pixels higher than it is asked to.
+    LRESULT field = ::SendMessageW(combo, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    for (int step = 0; step < 3 && field > 0; ++step) {
+      RECT box{};
+      ::GetWindowRect(combo, &box);
+      if (box.bottom - box.top == wanted) break;
+      field += wanted - (box.bottom - box.top);
+      ::SendMessageW(combo, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+  }
+}
+
+void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
+  if (dpi <= 0) return;
+  // The suggested place, and the size by the layout's rule: the system's suggestion is the
+  // same size rounded its own way, and hops between scales must not add up rounding.
+  RECT now{};
+  ::GetWindowRect(hwnd(), &now);
+  const int width = RescaledWindowLength(now.right - now.left, dpi_, dpi);
+  const int height = RescaledWindowLength(now.bottom - now.top, dpi_, dpi);
+  ::SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (dpi == dpi_) return;
+  dpi_ = dpi;
+  MakeFonts();
+  SetIcons();
+  for (const ControlSpec& spec : kControls) {
+    const PixelRect rect = ScaledRect(spec, dpi_);
+    HWND c = control(spec.id);
+    if (spec.kind == ControlKind::Image) {
+      status_image_->SetDpi(rect, dpi_);
+    } else if (spec.kind == ControlKind::ImageButton) {
+      buttons_.at(spec.id)->SetDpi(rect, dpi_);
+    } else {
+      const int h = spec.kind == ControlKind::DropDownList ? ScaleToDpi(kComboListHeight, dpi_) : rect.height;
+      ::SetWindowPos(c, nullptr, rect.left, rect.top, rect.width, h, SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+    HFONT font = spec.bold ? bold_font_.get() : font_.get();
+    if (spec.kind == ControlKind::Link && link_hover_) font = link_hover_font_.get();
+    ::SendMessageW(c, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  }
+  FitScaledControls();
+  hints_.SetDpi(dpi_);
+  if (dpi_listener_) dpi_listener_(dpi_);
+  ::InvalidateRect(hwnd(), nullptr, TRUE);
 }
 
 HWND MainWindow::CreateStandardControl(const ControlSpec& spec) {
@@ -125,7 +213,7 @@ HWND MainWindow::CreateStandardControl(const ControlSpec& spec) {
     case ControlKind::DropDownList:
       cls = L"COMBOBOX";
       style |= CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP;
-      height = kComboListHeight;
+      height = ScaleToDpi(kComboListHeight, dpi_);
       break;
     case ControlKind::Edit:
       cls = L"EDIT";
@@ -135,7 +223,9 @@ HWND MainWindow::CreateStandardControl(const ControlSpec& spec) {
     default:
       break;
   }
-  HWND h = ::CreateWindowExW(ex_style, cls, text.c_str(), style, spec.left, spec.top, spec.width, height, hwnd(),
+  const PixelRect rect = ScaledRect(spec, dpi_);
+  if (spec.kind != ControlKind::DropDownList) height = rect.height;
+  HWND h = ::CreateWindowExW(ex_style, cls, text.c_str(), style, rect.left, rect.top, rect.width, height, hwnd(),
                              IdOf(spec.id), ::GetModuleHandleW(nullptr), nullptr);
   if (spec.kind == ControlKind::DropDownList) ::SendMessageW(h, CB_SETMINVISIBLE, kComboVisibleItems, 0);
   if (spec.kind == ControlKind::Edit) ::SendMessageW(h, EM_SETLIMITTEXT, 0, 0);  // the system maximum
@@ -275,6 +365,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wp)); return 0;
     case WM_DEVICECHANGE: OnDeviceChange(wp, lp); return TRUE;
     case kMakeTooltips: hints_.MakeTooltips(); return 0;
+    case WM_DPICHANGED: OnDpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp)); return 0;
     case WM_DESTROY: ::DragAcceptFiles(hwnd(), FALSE); ::PostQuitMessage(0); return 0;
     default: break;
   }

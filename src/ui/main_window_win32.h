@@ -68,12 +68,21 @@ class MainWindow : public WindowBase {
   void OpenSite() const;
   void SetSiteOpener(std::function<void(const std::wstring&)> opener) { site_opener_ = std::move(opener); }
   bool link_hover() const { return link_hover_; }
+  // The DPI the window is laid out for.
+  int dpi() const { return dpi_; }
+  // Told after the window has been laid out for another DPI (it moved to a screen of another
+  // scale), so that what shows pictures of its own draws them anew.
+  void SetDpiListener(std::function<void(int)> listener) { dpi_listener_ = std::move(listener); }
 
  protected:
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
   void CreateControls();
+  void MakeFonts();
+  void SetIcons();
+  void FitScaledControls();
+  void OnDpiChanged(int dpi, const RECT& suggested);
   HWND CreateStandardControl(const ControlSpec& spec);
   void StartMove();
   void OnCommand(WPARAM wp, LPARAM lp);
@@ -87,7 +96,10 @@ class MainWindow : public WindowBase {
   static LRESULT CALLBACK LinkSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 
   MainWindowEvents* events_ = nullptr;
+  int dpi_ = kDesignDpi;
   UniqueIcon icon_;
+  UniqueIcon scaled_icon_;        // away from 96 DPI
+  UniqueIcon scaled_small_icon_;
   UniqueFont font_;
   UniqueFont bold_font_;
   UniqueFont link_hover_font_;
@@ -98,6 +110,7 @@ class MainWindow : public WindowBase {
   HintManager hints_;
   bool link_hover_ = false;
   std::function<void(const std::wstring&)> site_opener_;
+  std::function<void(int)> dpi_listener_;
   std::map<UINT, std::function<void(WPARAM, LPARAM)>> routes_;
 };
 

@@ -5,22 +5,23 @@
 
 namespace tamrik::win32 {
 
-StatusImage::StatusImage(HWND parent, int id, int left, int top, int width, int height) {
-  hwnd_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY, left, top,
-                                width, height, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                ::GetModuleHandleW(nullptr), nullptr);
+StatusImage::StatusImage(HWND parent, int id, const PixelRect& rect, int dpi) : dpi_(dpi) {
+  hwnd_ = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW | SS_NOTIFY, rect.left,
+                            rect.top, rect.width, rect.height, parent,
+                            reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr), nullptr);
+}
+
+void StatusImage::SetDpi(const PixelRect& rect, int dpi) {
+  dpi_ = dpi;
+  ::SetWindowPos(hwnd_, nullptr, rect.left, rect.top, rect.width, rect.height, SWP_NOZORDER | SWP_NOACTIVATE);
+  ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
 void StatusImage::ShowPicture(std::span<const std::uint32_t> pixels, int width, int height) {
   const std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
   if (width <= 0 || height <= 0 || pixels.size() < count) return;
   pixels_.assign(pixels.begin(), pixels.begin() + static_cast<std::ptrdiff_t>(count));
-  format_.bmiHeader.biSize = sizeof format_.bmiHeader;
-  format_.bmiHeader.biWidth = width;
-  format_.bmiHeader.biHeight = -height;  // top-down rows
-  format_.bmiHeader.biPlanes = 1;
-  format_.bmiHeader.biBitCount = 32;
-  format_.bmiHeader.biCompression = BI_RGB;
+  format_ = TopDownFormat(width, height);
   ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
@@ -34,10 +35,11 @@ void StatusImage::Draw(const DRAWITEMSTRUCT& item) const {
   }
   if (progress_.phase == FlashPhase::kNone) return;
   const int bottom = item.rcItem.bottom;
-  const int top = bottom - ProgressBarLooks::kHeight;
-  const int width = ProgressBarLooks::kRight - ProgressBarLooks::kLeft;
-  const RECT track{ProgressBarLooks::kLeft, top, ProgressBarLooks::kRight, bottom};
-  const RECT done{ProgressBarLooks::kLeft, top, ProgressBarLooks::kLeft + width * progress_.percent / 100, bottom};
+  const int top = bottom - ScaleToDpi(ProgressBarLooks::kHeight, dpi_);
+  const int left = ScaleToDpi(ProgressBarLooks::kLeft, dpi_);
+  const int right = ScaleToDpi(ProgressBarLooks::kRight, dpi_);
+  const RECT track{left, top, right, bottom};
+  const RECT done{left, top, left + (right - left) * progress_.percent / 100, bottom};
   UniqueBrush track_brush(::CreateSolidBrush(ToColorRef(ProgressBarLooks::kTrackColour)));
   UniqueBrush done_brush(::CreateSolidBrush(ToColorRef(progress_.phase == FlashPhase::kWriting
                                                            ? ProgressBarLooks::kWritingColour

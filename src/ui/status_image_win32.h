@@ -10,13 +10,14 @@
 #include <vector>
 
 #include "flash/avrdude_output.h"
+#include "ui/main_window_layout.h"
 #include "win32/handle_win32.h"
 
 namespace tamrik::win32 {
 
 class StatusImage {
  public:
-  StatusImage(HWND parent, int id, int left, int top, int width, int height);
+  StatusImage(HWND parent, int id, const PixelRect& rect, int dpi);
   StatusImage(const StatusImage&) = delete;
   StatusImage& operator=(const StatusImage&) = delete;
 
@@ -29,16 +30,22 @@ class StatusImage {
   // The bar along the lower edge, over the picture; none for FlashPhase::kNone.
   void ShowProgressBar(const FlashProgress& progress);
   const FlashProgress& progress() const { return progress_; }
+  // Laid out again for another DPI: its place and size, and the progress bar's.
+  void SetDpi(const PixelRect& rect, int dpi);
+  // The size of the picture on show (0 × 0 before the first).
+  SIZE picture_size() const { return {format_.bmiHeader.biWidth, -format_.bmiHeader.biHeight}; }
 
  private:
   HWND hwnd_ = nullptr;  // a child: destroyed with its parent window
   std::vector<std::uint32_t> pixels_;  // drawn straight from here: no bitmap object per picture
   BITMAPINFO format_{};
   FlashProgress progress_;
+  int dpi_;
 };
 
-// The progress bar's place and looks, in the picture's pixels. The picture begins 2 pixels
-// outside the window, so the bar runs along its visible part.
+// The progress bar's place and looks, in the picture's pixels at 96 DPI (scaled with the
+// picture). The picture begins 2 pixels outside the window, so the bar runs along its
+// visible part.
 struct ProgressBarLooks {
   static constexpr int kLeft = 2;
   static constexpr int kRight = 50;

@@ -2,10 +2,13 @@
 
 #include <algorithm>
 
+#include "artwork/program_pictures.h"
+
 namespace tamrik {
 
 StatusIndicator::StatusIndicator(Streams streams, StatusView& view, TimerFactory& timers)
     : streams_(streams),
+      side_(StatusPlayback::kDesignSide),
       view_(view),
       timer_(timers.CreateTimer(StatusPlayback::kShortestFrameMs, [this] { OnFrameTimeOver(); })) {}
 
@@ -25,7 +28,7 @@ void StatusIndicator::Play(std::string_view hint) {
   // Decoded afresh on every call, so a repeated status starts again from its first frame.
   frames_.clear();
   frame_ = 0;
-  if (auto animation = DecodeGif(streams_[*index_], StatusPlayback::kBackground)) {
+  if (auto animation = Animation(*index_)) {
     width_ = animation->width;
     height_ = animation->height;
     frames_ = std::move(animation->frames);
@@ -33,6 +36,38 @@ void StatusIndicator::Play(std::string_view hint) {
   if (!frames_.empty()) ShowFrame(0);
 
   SetHint(hint);
+}
+
+std::optional<GifAnimation> StatusIndicator::Animation(int index) {
+  if (side_ == StatusPlayback::kDesignSide)
+    return DecodeGif(streams_[static_cast<std::size_t>(index)], StatusPlayback::kBackground);
+  std::optional<GifAnimation>& drawn = drawn_[static_cast<std::size_t>(index)];
+  if (!drawn) {
+    GifAnimation animation{side_, side_, {}};
+    std::vector<std::vector<std::uint32_t>> pictures = artwork::StatusFrames(index, side_);
+    const std::uint32_t delay_ms = pictures.size() > 1 ? artwork::kBoltFrameCentiseconds * 10u : 0u;
+    for (auto& pixels : pictures) animation.frames.push_back({std::move(pixels), delay_ms});
+    drawn = std::move(animation);
+  }
+  return drawn;
+}
+
+void StatusIndicator::SetPictureSide(int side) {
+  if (side <= 0 || side == side_) return;
+  side_ = side;
+  drawn_ = {};
+  if (!index_ || frames_.empty()) return;
+  // The same frame at the new size; a running frame timer keeps its time.
+  const std::size_t k = frame_;
+  frames_.clear();
+  if (auto animation = Animation(*index_)) {
+    width_ = animation->width;
+    height_ = animation->height;
+    frames_ = std::move(animation->frames);
+  }
+  if (frames_.empty()) return;
+  frame_ = k < frames_.size() ? k : 0;
+  view_.ShowPicture(frames_[frame_].pixels, width_, height_);
 }
 
 void StatusIndicator::SetHint(std::string_view text) {

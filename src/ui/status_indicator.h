@@ -35,6 +35,7 @@ inline constexpr std::string_view kVerifyingWord = "проверка";
 struct StatusPlayback {
   static constexpr std::uint32_t kBackground = 0xFFFFFF;  // behind every picture
   static constexpr std::uint32_t kShortestFrameMs = 10;   // a frame's time is never shorter
+  static constexpr int kDesignSide = 50;                   // the pictures' side at 96 DPI
 };
 
 // What the indicator drives: the picture control and its tooltip.
@@ -72,6 +73,13 @@ class StatusIndicator : public FlashStatusSink {
   // of StatusNote, whatever the status.
   void SetNote(StatusNote note, std::string_view text) override;
 
+  // The side of the pictures in pixels, for the window's display scale. At the design's 50
+  // the GIF files are played as they are; at any other side the same pictures are drawn for
+  // it (each status once, when first shown) and played with the same timing. The picture on
+  // show is shown again at once at the new size; frame, timer, tooltip and bar stay.
+  void SetPictureSide(int side);
+  int picture_side() const { return side_; }
+
   // The selected status, none before the first call and after an index outside 0..3.
   std::optional<int> index() const { return index_; }
   // The number of the frame on screen (0 when nothing is loaded).
@@ -82,12 +90,16 @@ class StatusIndicator : public FlashStatusSink {
  private:
   // Plays the selected status's file afresh from its first frame, then sets the tooltip.
   void Play(std::string_view hint);
+  // The animation of a status at the current side.
+  std::optional<GifAnimation> Animation(int index);
   void ShowFrame(std::size_t k);
   void OnFrameTimeOver();
   // The tooltip: the status's own text, then the notes.
   void SetHint(std::string_view text);
 
   Streams streams_;
+  int side_;
+  std::array<std::optional<GifAnimation>, kStatusTexts.size()> drawn_;  // at side_, when not the design's
   StatusView& view_;
   std::unique_ptr<OneShotTimer> timer_;
   std::optional<int> index_;

@@ -11,7 +11,8 @@ StatusIndicator::Streams LoadAnimationStreams() {
   StatusIndicator::Streams streams{};
   HMODULE module = ::GetModuleHandleW(nullptr);
   for (std::size_t i = 0; i < streams.size(); ++i) {
-    const std::wstring name = L"STREAM" + std::to_wstring(i);
+    const std::string digits = std::to_string(i);  // ASCII: widened one by one (see LoadNumberedBitmap)
+    const std::wstring name = L"STREAM" + std::wstring(digits.begin(), digits.end());
     HRSRC info = ::FindResourceW(module, name.c_str(), MAKEINTRESOURCEW(kAnimationResourceType));
     if (info == nullptr) continue;
     HGLOBAL data = ::LoadResource(module, info);

@@ -6,6 +6,17 @@
 
 namespace tamrik::win32 {
 
+BITMAPINFO TopDownFormat(int width, int height) {
+  BITMAPINFO format{};
+  format.bmiHeader.biSize = sizeof format.bmiHeader;
+  format.bmiHeader.biWidth = width;
+  format.bmiHeader.biHeight = -height;  // top-down rows
+  format.bmiHeader.biPlanes = 1;
+  format.bmiHeader.biBitCount = 32;
+  format.bmiHeader.biCompression = BI_RGB;
+  return format;
+}
+
 void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y) {
   BITMAP info{};
   ::GetObjectW(bitmap, sizeof info, &info);
@@ -21,12 +32,9 @@ void RequestLeaveNotice(HWND hwnd) {
   ::TrackMouseEvent(&track);
 }
 
-UniqueFont MakePointFont(const FontSpec& spec) {
-  HDC screen = ::GetDC(nullptr);
-  const int height = -::MulDiv(spec.points, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-  ::ReleaseDC(nullptr, screen);
+UniqueFont MakeFont(const FontSpec& spec) {
   LOGFONTW lf{};
-  lf.lfHeight = height;
+  lf.lfHeight = -spec.pixels;
   lf.lfWeight = spec.bold ? FW_BOLD : FW_DONTCARE;
   lf.lfUnderline = spec.underline ? TRUE : FALSE;
   lf.lfCharSet = spec.charset;

@@ -14,11 +14,14 @@ constexpr COLORREF ToColorRef(unsigned rgb) { return RGB((rgb >> 16) & 0xFF, (rg
 
 struct FontSpec {
   std::string_view face;
-  int points;
+  int pixels;  // character height (the layout scales points to it for the window's DPI)
   bool bold = false;
   bool underline = false;
   BYTE charset = DEFAULT_CHARSET;
 };
+
+// The format of a picture of 0x00RRGGBB pixels, rows from the top.
+BITMAPINFO TopDownFormat(int width, int height);
 
 // Draws the whole bitmap unscaled and opaque with its top left corner at x, y.
 void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y);
@@ -27,8 +30,7 @@ void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y);
 // request, and the leave would then never come.
 void RequestLeaveNotice(HWND hwnd);
 
-// A font of the given size in points at the screen's vertical resolution (a negative
-// character height, rounded to the nearest pixel).
-UniqueFont MakePointFont(const FontSpec& spec);
+// A font of the given character height (asked for as a negative height).
+UniqueFont MakeFont(const FontSpec& spec);
 
 }  // namespace tamrik::win32

@@ -30,12 +30,13 @@ class FakeStatusView : public StatusView {
  public:
   void ShowPicture(std::span<const std::uint32_t> pixels, int width, int height) override {
     pictures.emplace_back(pixels.begin(), pixels.end());
-    EXPECT_EQ(width, 50);
-    EXPECT_EQ(height, 50);
+    EXPECT_EQ(width, side);
+    EXPECT_EQ(height, side);
   }
   void SetHintText(std::string_view text) override { hints.emplace_back(text); }
   void ShowProgressBar(const FlashProgress& progress) override { bars.push_back(progress); }
 
+  int side = 50;  // the pictures' size the indicator is expected to show
   std::vector<Pixels> pictures;
   std::vector<std::string> hints;
   std::vector<FlashProgress> bars;
@@ -226,6 +227,46 @@ TEST(StatusIndicator, AStreamThatDoesNotDecodeShowsNothingButStillSetsTheTooltip
   EXPECT_TRUE(view.pictures.empty());
   EXPECT_FALSE(indicator.timer_running());
   EXPECT_EQ(view.hints, (std::vector<std::string>{"Нет изменений.", "Прошиваю ..."}));
+}
+
+// At another display scale the same pictures are drawn for it: still pictures once, the
+// lightning's five frames with the file's timing; a change of scale shows the picture on
+// show again at the new size, on the same frame, with the timer and the tooltip left alone.
+TEST_F(StatusIndicatorTest, AtAnotherScaleShowsThePicturesDrawnForItWithTheSameTiming) {
+  constexpr int kSide = 75;  // 150 %
+  view_.side = kSide;
+  indicator_.SetPictureSide(kSide);
+  EXPECT_TRUE(view_.pictures.empty()) << "nothing is shown before the first status";
+  indicator_.ShowStatus(2);
+  ASSERT_EQ(indicator_.frame_count(), 5u);
+  ASSERT_EQ(view_.pictures.size(), 1u);
+  EXPECT_EQ(view_.pictures[0].size(), static_cast<std::size_t>(kSide * kSide));
+  clock_.Advance(199);
+  EXPECT_EQ(view_.pictures.size(), 1u);
+  clock_.Advance(1);
+  ASSERT_EQ(view_.pictures.size(), 2u);
+  EXPECT_NE(view_.pictures[1], view_.pictures[0]) << "the next frame of the bolt";
+  EXPECT_EQ(indicator_.frame(), 1u);
+
+  // Back to 100 %: the same frame, from the file, at once; the frame's time runs on.
+  const std::size_t hints = view_.hints.size();
+  view_.side = 50;
+  indicator_.SetPictureSide(50);
+  ASSERT_EQ(view_.pictures.size(), 3u);
+  EXPECT_EQ(view_.pictures[2], Expected(2)[1]);
+  EXPECT_EQ(indicator_.frame(), 1u);
+  EXPECT_TRUE(indicator_.timer_running());
+  EXPECT_EQ(view_.hints.size(), hints);
+  clock_.Advance(200);
+  EXPECT_EQ(indicator_.frame(), 2u);
+
+  // A still status at 200 %: one picture, no timer.
+  view_.side = 100;
+  indicator_.SetPictureSide(100);
+  indicator_.ShowStatus(3);
+  EXPECT_EQ(indicator_.frame_count(), 1u);
+  EXPECT_FALSE(indicator_.timer_running());
+  EXPECT_EQ(view_.pictures.back().size(), 100u * 100u);
 }
 
 }  // namespace

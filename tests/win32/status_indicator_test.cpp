@@ -131,7 +131,12 @@ void SaveWindowShot(HWND hwnd, const std::wstring& path) {
 TEST_F(StatusIndicatorTest, Gallery) {
   const wchar_t* folder = _wgetenv(L"TAMRIK_GALLERY");
   if (folder == nullptr) GTEST_SKIP() << "TAMRIK_GALLERY is not set";
-  ::SetWindowPos(window_.hwnd(), HWND_TOPMOST, 0, 0, 119, 56, SWP_NOMOVE | SWP_NOACTIVATE);
+  // The strip at the screen's scale (scripts/screenshot --gallery DIR --dpi N), its pictures
+  // drawn for it as the application has them drawn.
+  const int dpi = window_.dpi();
+  status_.SetPictureSide(ScaledRect(SpecOf(ControlId::StatusImage), dpi).width);
+  ::SetWindowPos(window_.hwnd(), HWND_TOPMOST, 0, 0, ScaleToDpi(FormGeometry::kWidth, dpi),
+                 ScaleToDpi(FormGeometry::kCollapsedHeight, dpi), SWP_NOMOVE | SWP_NOACTIVATE);
   window_.Show();
   for (int i = 0; i < 5; ++i) {
     const bool other_pair = i % 2 == 1;  // statuses 1 and 3 show the buttons' other halves

@@ -1,7 +1,7 @@
-// The glyphs of the 20 × 20 image buttons, as coverage masks; the caller colours them.
+// The glyphs of the 20 × 20 image buttons (and of their larger twins for higher display scales), as coverage masks; the caller colours them.
 #pragma once
 
-#include "raster.h"
+#include "artwork/raster.h"
 
 namespace tamrik::artwork {
 
@@ -17,6 +17,8 @@ enum class Glyph {
   kRefresh,        // refresh the port list
 };
 
-Mask GlyphMask(Glyph glyph);
+// The glyph on a square of `side` pixels: the 20-unit drawing scaled by side / 20. At 20
+// it is the drawing itself.
+Mask GlyphMask(Glyph glyph, int side = kButtonSide);
 
 }  // namespace tamrik::artwork

@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "artwork/pictures.h"
 
 #include <algorithm>
 #include <array>
@@ -67,11 +67,7 @@ constexpr ChipLayout kChip16{   4,   3,    13,   10,   12,    1.0,    3,     2, 
 // clang-format on
 
 // A colour running from `top` at y0 to `bottom` at y1.
-Canvas::Shader Vertical(std::uint32_t top, std::uint32_t bottom, double y0, double y1) {
-  return [=](double, double y) {
-    return Mix(FromRgb(top), FromRgb(bottom), std::clamp((y - y0) / (y1 - y0), 0.0, 1.0));
-  };
-}
+Gradient Vertical(std::uint32_t top, std::uint32_t bottom, double y0, double y1) { return {top, bottom, y0, y1}; }
 
 Point OnCircle(Point c, double r, double degrees) {
   const double a = degrees * std::numbers::pi / 180.0;
@@ -109,8 +105,9 @@ Shape Silhouette(const ChipLayout& chip, double dx, double dy) {
 void DrawChip(Canvas& canvas, const ChipLayout& chip) {
   const int w = canvas.width();
   const int h = canvas.height();
-  const Mask shadow =
-      Mask::Cover(Silhouette(chip, chip.shadow_dx, chip.shadow_dy), w, h).Blurred(chip.shadow_sigma);
+  const double scale = canvas.scale();
+  const Mask shadow = Mask::Cover(Silhouette(chip, chip.shadow_dx, chip.shadow_dy), w, h, scale)
+                          .Blurred(chip.shadow_sigma * scale);
   canvas.Paint(shadow, FromRgb(0x000000, kShadowOpacity));
 
   for (const Box& pin : Pins(chip)) {
@@ -148,7 +145,7 @@ ChipLayout Shifted(ChipLayout chip, double d) {
 
 // A shape with a white rim around it, so it stands out against the chip.
 void DrawWithHalo(Canvas& canvas, const Shape& halo, const Shape& edge, const Shape& fill, std::uint32_t dark,
-                  const Canvas::Shader& colour) {
+                  const Gradient& colour) {
   canvas.Fill(halo, FromRgb(kHalo));
   canvas.Fill(edge, FromRgb(dark));
   canvas.Fill(fill, colour);
@@ -219,7 +216,8 @@ Shape Star(Point c, double outer, double inner, int spikes, double turn) {
 }
 
 struct Lightning {
-  std::vector<Point> spine;  // in the drawing's own units
+  std::array<Point, 6> spine;  // in the drawing's own units
+  std::size_t points;          // of the spine in use
   double width;
   double flash;  // radius of the starburst where it strikes; 0 for none
   double turn;   // rotation of the starburst, degrees
@@ -227,20 +225,17 @@ struct Lightning {
 
 // Each frame is stored as a rectangle over the one before, so a bolt stays inside the
 // rectangles of its own frame and of the next one.
-const std::array<Lightning, kBoltFrames>& Bolts() {
-  static const std::array<Lightning, kBoltFrames> bolts{{
-      {{{15.5, 1.5}, {10, 9.5}, {18, 10.5}, {13.5, 16}, {21, 20}}, 5, 9.5, 8},
-      {{{19.5, 1.5}, {13.5, 8}, {20.5, 9.5}, {16, 17.5}}, 4.6, 7.0, 20},
-      {{{12.5, 1.5}, {18.5, 7}, {11.5, 9.5}, {17, 16.5}}, 4.6, 6.8, 2},
-      {{{11, -0.5}, {5.5, 8}, {13, 10}, {9, 16.5}, {18.5, 23.5}}, 5, 0, 0},
-      {{{18, -0.5}, {11.5, 7}, {18.5, 9.5}, {12.5, 16}, {19.5, 18.5}, {16, 24.5}}, 5, 0, 0},
-  }};
-  return bolts;
-}
+constexpr std::array<Lightning, kBoltFrames> kBolts{{
+    {{{{15.5, 1.5}, {10, 9.5}, {18, 10.5}, {13.5, 16}, {21, 20}}}, 5, 5, 9.5, 8},
+    {{{{19.5, 1.5}, {13.5, 8}, {20.5, 9.5}, {16, 17.5}}}, 4, 4.6, 7.0, 20},
+    {{{{12.5, 1.5}, {18.5, 7}, {11.5, 9.5}, {17, 16.5}}}, 4, 4.6, 6.8, 2},
+    {{{{11, -0.5}, {5.5, 8}, {13, 10}, {9, 16.5}, {18.5, 23.5}}}, 5, 5, 0, 0},
+    {{{{18, -0.5}, {11.5, 7}, {18.5, 9.5}, {12.5, 16}, {19.5, 18.5}, {16, 24.5}}}, 6, 5, 0, 0},
+}};
 
 void DrawLightning(Canvas& canvas, const Placement& at, const Lightning& bolt) {
   std::vector<Point> spine;
-  for (const Point& p : bolt.spine) spine.push_back(at.At(p.x, p.y));
+  for (std::size_t i = 0; i < bolt.points; ++i) spine.push_back(at.At(bolt.spine[i].x, bolt.spine[i].y));
   if (bolt.flash > 0) {
     const Point c = spine.back();
     canvas.Fill(Star(c, at.Len(bolt.flash), at.Len(bolt.flash * 0.45), 8, bolt.turn), FromRgb(kRed));
@@ -255,21 +250,35 @@ void DrawLightning(Canvas& canvas, const Placement& at, const Lightning& bolt) {
 
 }  // namespace
 
-Canvas StatusPicture(ChipMark mark, int bolt) {
-  // The control sits 2 pixels up and left of the window's client area, so the drawing's
-  // 48-pixel square starts at (2, 2).
-  constexpr double kHidden = 2;
-  const Placement at{1, kHidden, kHidden};
-  Canvas canvas(kStatusSide, kStatusSide);
+// The control sits 2 pixels up and left of the window's client area, so the drawing's
+// 48-pixel square starts at (2, 2).
+constexpr double kHidden = 2;
+
+Canvas StatusChip(int side) {
+  Canvas canvas(side, side, static_cast<double>(side) / kStatusSide);
   DrawChip(canvas, Shifted(kChip48, kHidden));
-  if (mark == ChipMark::kExclamation) DrawExclamation(canvas, at);
-  if (mark == ChipMark::kCheck) DrawCheck(canvas, at);
-  if (mark == ChipMark::kCross) DrawCross(canvas, at);
-  if (bolt >= 0 && bolt < kBoltFrames) DrawLightning(canvas, at, Bolts()[bolt]);
   return canvas;
 }
 
+Canvas StatusPicture(const Canvas& chip, ChipMark mark, int bolt) {
+  const Placement at{1, kHidden, kHidden};
+  Canvas canvas = chip;
+  if (mark == ChipMark::kExclamation) DrawExclamation(canvas, at);
+  if (mark == ChipMark::kCheck) DrawCheck(canvas, at);
+  if (mark == ChipMark::kCross) DrawCross(canvas, at);
+  if (bolt >= 0 && bolt < kBoltFrames) DrawLightning(canvas, at, kBolts[static_cast<std::size_t>(bolt)]);
+  return canvas;
+}
+
+Canvas StatusPicture(ChipMark mark, int bolt, int side) { return StatusPicture(StatusChip(side), mark, bolt); }
+
 Canvas IconPicture(int size) {
+  if (size != 48 && size != 32 && size != 24 && size != 16) {
+    Canvas canvas(size, size, size / 48.0);
+    DrawChip(canvas, kChip48);
+    DrawCheck(canvas, Placement{});
+    return canvas;
+  }
   Canvas canvas(size, size);
   const ChipLayout& chip = size >= 48 ? kChip48 : size >= 32 ? kChip32 : size >= 24 ? kChip24 : kChip16;
   DrawChip(canvas, chip);

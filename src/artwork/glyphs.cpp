@@ -1,4 +1,4 @@
-#include "glyphs.h"
+#include "artwork/glyphs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,22 +11,28 @@ namespace {
 
 constexpr int kSide = kButtonSide;
 
-Mask Cover(const Shape& shape) { return Mask::Cover(shape, kSide, kSide); }
+// The square the glyph is drawn on: its side in pixels, and pixels per unit of the drawing.
+struct Target {
+  int side;
+  double scale;
+};
+
+Mask Cover(const Shape& shape, const Target& at) { return Mask::Cover(shape, at.side, at.side, at.scale); }
 
 // a drawn over b.
 Mask Over(const Mask& a, const Mask& b) {
-  Mask out(kSide, kSide);
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) out.at(x, y) = a.at(x, y) + b.at(x, y) * (1 - a.at(x, y));
+  Mask out(a.width(), a.height());
+  for (int y = 0; y < a.height(); ++y) {
+    for (int x = 0; x < a.width(); ++x) out.at(x, y) = a.at(x, y) + b.at(x, y) * (1 - a.at(x, y));
   }
   return out;
 }
 
 // b with a cut out of it.
 Mask Without(const Mask& b, const Mask& a) {
-  Mask out(kSide, kSide);
-  for (int y = 0; y < kSide; ++y) {
-    for (int x = 0; x < kSide; ++x) out.at(x, y) = b.at(x, y) * (1 - a.at(x, y));
+  Mask out(b.width(), b.height());
+  for (int y = 0; y < b.height(); ++y) {
+    for (int x = 0; x < b.width(); ++x) out.at(x, y) = b.at(x, y) * (1 - a.at(x, y));
   }
   return out;
 }
@@ -37,19 +43,29 @@ Point OnCircle(Point c, double r, double degrees) {
 }
 
 // Two pixels per row on each diagonal, so every edge is a clean step: rows 5..14, the
-// diagonals meeting around column 9.
-Mask Cross() {
+// diagonals meeting around column 9. Larger, the same two bands (whose pixel centres are
+// exactly those pixels at 20) are drawn and cut hard at half coverage: still three colours.
+Mask Cross(const Target& at) {
   constexpr int kTop = 5;
   constexpr int kBottom = 14;
-  Mask mask(kSide, kSide);
-  for (int y = kTop; y <= kBottom; ++y) {
-    mask.at(y - 1, y) = mask.at(y, y) = 1;        // falling diagonal
-    mask.at(18 - y, y) = mask.at(19 - y, y) = 1;  // rising diagonal
+  if (at.side == kSide) {
+    Mask mask(kSide, kSide);
+    for (int y = kTop; y <= kBottom; ++y) {
+      mask.at(y - 1, y) = mask.at(y, y) = 1;        // falling diagonal
+      mask.at(18 - y, y) = mask.at(19 - y, y) = 1;  // rising diagonal
+    }
+    return mask;
+  }
+  const Shape falling = Polygon({{3.5, kTop}, {5.5, kTop}, {15.5, kBottom + 1}, {13.5, kBottom + 1}});
+  const Shape rising = Polygon({{13.5, kTop}, {15.5, kTop}, {5.5, kBottom + 1}, {3.5, kBottom + 1}});
+  Mask mask = Cover(Union(falling, rising), at);
+  for (int y = 0; y < at.side; ++y) {
+    for (int x = 0; x < at.side; ++x) mask.at(x, y) = mask.at(x, y) >= 0.5 ? 1 : 0;
   }
   return mask;
 }
 
-Mask Gear() {
+Mask Gear(const Target& at) {
   constexpr Point c{10, 10};
   constexpr int kTeeth = 8;
   constexpr double kTip = 7.6;
@@ -66,19 +82,19 @@ Mask Gear() {
     outline.push_back(OnCircle(c, kRoot, a + kRootHalf));
   }
   const Shape body = Union(Polygon(outline), Circle(c, kRoot));
-  return Cover(Difference(body, Circle(c, kHole)));
+  return Cover(Difference(body, Circle(c, kHole)), at);
 }
 
-Mask LetterA() {
+Mask LetterA(const Target& at) {
   // Legs 2 px wide across their slope, apex flat, crossbar on whole pixel rows.
   const Shape left = Polygon({{3.5, 17}, {5.7, 17}, {11.1, 3}, {8.9, 3}});
   const Shape right = Polygon({{16.5, 17}, {14.3, 17}, {8.9, 3}, {11.1, 3}});
   const Shape outer = Polygon({{3.5, 17}, {8.9, 3}, {11.1, 3}, {16.5, 17}});
   const Shape bar = Intersection(outer, Rect(0, 11, 20, 13));
-  return Cover(Union(Union(left, right), bar));
+  return Cover(Union(Union(left, right), bar), at);
 }
 
-Mask LetterM() {
+Mask LetterM(const Target& at) {
   return Cover(Polygon({{3, 17},
                         {3, 3},
                         {5.2, 3},
@@ -90,7 +106,8 @@ Mask LetterM() {
                         {15, 6.3},
                         {10, 13.8},
                         {5, 6.3},
-                        {5, 17}}));
+                        {5, 17}}),
+               at);
 }
 
 // A window 16 × 14 with 1.5 px sides (outer edges on whole pixels) under a title bar;
@@ -102,14 +119,14 @@ Shape ConsoleShape() {
   return Union(frame, Union(prompt, cursor));
 }
 
-Mask Console() { return Cover(ConsoleShape()); }
+Mask Console(const Target& at) { return Cover(ConsoleShape(), at); }
 
-Mask ConsoleStruck() {
+Mask ConsoleStruck(const Target& at) {
   constexpr Point from{2.5, 17.5};
   constexpr Point to{17.5, 2.5};
-  const Mask gap = Cover(Line({1, 19}, {19, 1}, 3.9));
-  const Mask line = Cover(Line(from, to, 1.8));
-  return Over(line, Without(Cover(ConsoleShape()), gap));
+  const Mask gap = Cover(Line({1, 19}, {19, 1}, 3.9), at);
+  const Mask line = Cover(Line(from, to, 1.8), at);
+  return Over(line, Without(Cover(ConsoleShape(), at), gap));
 }
 
 // An arc running clockwise from `from` to `to` degrees, ending in an arrowhead whose tip
@@ -126,32 +143,33 @@ Shape ArrowArc(Point c, double r, double from, double to) {
                Polygon({OnCircle(c, r + kHeadHalf, to), tip, OnCircle(c, r - kHeadHalf, to)}));
 }
 
-Mask Refresh() {
+Mask Refresh(const Target& at) {
   constexpr Point c{10, 10};
   constexpr double r = 6.0;
-  return Cover(Union(ArrowArc(c, r, 200, 315), ArrowArc(c, r, 20, 135)));
+  return Cover(Union(ArrowArc(c, r, 200, 315), ArrowArc(c, r, 20, 135)), at);
 }
 
 }  // namespace
 
-Mask GlyphMask(Glyph glyph) {
+Mask GlyphMask(Glyph glyph, int side) {
+  const Target at{side, static_cast<double>(side) / kSide};
   switch (glyph) {
     case Glyph::kCross:
-      return Cross();
+      return Cross(at);
     case Glyph::kGear:
-      return Gear();
+      return Gear(at);
     case Glyph::kLetterA:
-      return LetterA();
+      return LetterA(at);
     case Glyph::kLetterM:
-      return LetterM();
+      return LetterM(at);
     case Glyph::kConsole:
-      return Console();
+      return Console(at);
     case Glyph::kConsoleStruck:
-      return ConsoleStruck();
+      return ConsoleStruck(at);
     case Glyph::kRefresh:
-      return Refresh();
+      return Refresh(at);
   }
-  return Mask(kSide, kSide);
+  return Mask(side, side);
 }
 
 }  // namespace tamrik::artwork

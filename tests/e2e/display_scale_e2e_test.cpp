@@ -1,0 +1,70 @@
+// The real executable at the display scale of the Wine prefix it runs in (scripts/test runs
+// these at 96 DPI with every end-to-end test, and again in prefixes at 120, 144 and 192 DPI,
+// TAMRIK_EXPECT_DPI naming the scale).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+
+#include "tool_process.h"
+#include "ui/main_window_layout.h"
+
+namespace tamrik::testing {
+namespace {
+
+int ExpectedDpi() {
+  const char* dpi = std::getenv("TAMRIK_EXPECT_DPI");
+  return dpi != nullptr ? std::atoi(dpi) : kDesignDpi;
+}
+
+RECT RectOf(HWND h) {
+  RECT rc{};
+  ::GetWindowRect(h, &rc);
+  return rc;
+}
+
+// Its window and every control at the design's places scaled, the strip's height after the
+// collapse; a position stored at 100 % comes back in the same screen pixels, its size as the
+// window's size at this scale.
+TEST(ToolAtDisplayScale, LaysItselfOutAtTheScreensScaleAndKeepsAStoredPlaceInScreenPixels) {
+  const int dpi = ExpectedDpi();
+  const double f = dpi / 96.0;
+  ToolFolder folder;
+  folder.Write(L"position", L"Left", L"40");
+  folder.Write(L"position", L"Top", L"50");
+  folder.Write(L"position", L"Width", L"119");  // as a session at 100 % stores them
+  folder.Write(L"position", L"Height", L"56");
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  const int strip = ScaleToDpi(FormGeometry::kCollapsedHeight, dpi);
+  ASSERT_TRUE(WaitUntil([&] {
+    const RECT rc = RectOf(main);
+    return rc.bottom - rc.top == strip;
+  })) << "collapsed to the strip at this scale";
+  const RECT rc = RectOf(main);
+  EXPECT_EQ(rc.left, 40);
+  EXPECT_EQ(rc.top, 50);
+  EXPECT_EQ(rc.right - rc.left, ScaleToDpi(FormGeometry::kWidth, dpi));
+  for (const ControlSpec& spec : kControls) {
+    SCOPED_TRACE(std::string(spec.name) + " at " + std::to_string(dpi));
+    RECT c = RectOf(ControlOf(main, spec.id));
+    ::MapWindowPoints(nullptr, main, reinterpret_cast<POINT*>(&c), 2);
+    EXPECT_NEAR(c.left, spec.left * f, 1.0);
+    EXPECT_NEAR(c.top, spec.top * f, 1.0);
+    if (spec.kind != ControlKind::Link) {
+      EXPECT_NEAR(c.right - c.left, spec.width * f, 1.0);
+      EXPECT_NEAR(c.bottom - c.top, spec.height * f, 1.0);
+    }
+  }
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u);
+  EXPECT_EQ(folder.Read(L"position", L"Width"), std::to_wstring(ScaleToDpi(FormGeometry::kWidth, dpi)))
+      << "stored in the screen's pixels, as the window is";
+}
+
+}  // namespace
+}  // namespace tamrik::testing

@@ -1,0 +1,132 @@
+// The one scaling rule of the window's layout: every length of the 96-DPI design scaled by
+// dpi / 96, rounded to the nearest pixel with halves away from zero.
+#include "ui/main_window_layout.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+namespace tamrik {
+namespace {
+
+struct ScaleCase {
+  int length;
+  int dpi;
+  int expected;
+};
+
+TEST(ScaleToDpi, RoundsToTheNearestPixelWithHalvesAwayFromZero) {
+  const ScaleCase cases[] = {
+      {119, 96, 119},  {220, 96, 220}, {-2, 96, -2},            // 100 %: the design itself
+      {119, 120, 149},                                          // 148.75
+      {119, 144, 179},                                          // 178.5: half away from zero
+      {119, 192, 238},  {56, 144, 84}, {212, 120, 265},
+      {-2, 120, -3},                                            // -2.5: away from zero, as +2.5
+      {-2, 144, -3},    {2, 120, 3},
+      {119, 106, 131},                                          // 110 %: 131.4
+      {119, 168, 208},                                          // 175 %: 208.25
+      {0, 192, 0},
+  };
+  for (const ScaleCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.length) + " at " + std::to_string(c.dpi));
+    EXPECT_EQ(ScaleToDpi(c.length, c.dpi), c.expected);
+    EXPECT_EQ(ScaleToDpi(-c.length, c.dpi), -c.expected) << "negative places round as their mirror";
+  }
+}
+
+TEST(ScaledRect, At96DpiIsTheDesignExactly) {
+  for (const ControlSpec& spec : kControls) {
+    SCOPED_TRACE(std::string(spec.name));
+    EXPECT_EQ(ScaledRect(spec, kDesignDpi), (PixelRect{spec.left, spec.top, spec.width, spec.height}));
+  }
+}
+
+// Every DPI from 72 to 480, the common ones and the odd ones (110 %, 175 %) among them.
+TEST(ScaledRect, IsTheDesignScaledWithinAPixelAndControlsThatMeetStillMeet) {
+  for (int dpi = 72; dpi <= 480; ++dpi) {
+    const double f = dpi / static_cast<double>(kDesignDpi);
+    constexpr double kHalf = 0.5 + 1e-9;  // a half pixel, whatever the last bit of f * length
+    for (const ControlSpec& a : kControls) {
+      SCOPED_TRACE(std::string(a.name) + " at " + std::to_string(dpi));
+      const PixelRect r = ScaledRect(a, dpi);
+      EXPECT_LE(std::abs(r.left - a.left * f), kHalf);
+      EXPECT_LE(std::abs(r.top - a.top * f), kHalf);
+      EXPECT_LE(std::abs(r.width - a.width * f), 1.0);
+      EXPECT_LE(std::abs(r.height - a.height * f), 1.0);
+      for (const ControlSpec& b : kControls) {
+        const PixelRect s = ScaledRect(b, dpi);
+        if (a.left + a.width == b.left) {
+          EXPECT_EQ(r.left + r.width, s.left) << "meets " << b.name;
+        }
+        // Side by side in the design (no overlap) stays side by side: a label's cut text never
+        // runs into the next control.
+        if (a.left + a.width <= b.left) {
+          EXPECT_LE(r.left + r.width, s.left) << "left of " << b.name;
+        }
+        if (a.top + a.height <= b.top) {
+          EXPECT_LE(r.top + r.height, s.top) << "above " << b.name;
+        }
+      }
+    }
+  }
+}
+
+TEST(FontPixels, IsTheDesignsElevenPixelsScaledByTheSameRule) {
+  const ScaleCase cases[] = {{8, 96, 11}, {8, 120, 14}, {8, 144, 17}, {8, 192, 22}, {8, 106, 12}, {8, 168, 19}};
+  for (const ScaleCase& c : cases) {
+    SCOPED_TRACE(std::to_string(c.dpi));
+    EXPECT_EQ(FontPixels(c.length, c.dpi), c.expected);
+    EXPECT_EQ(FontPixels(c.length, c.dpi), ScaleToDpi(FontPixels(c.length, kDesignDpi), c.dpi));
+  }
+}
+
+TEST(RescaledWindowLength, CarriesDesignLengthsExactlyAndOthersInProportion) {
+  struct Case {
+    int pixels, from, to, expected;
+  };
+  const Case cases[] = {
+      {84, 144, 96, 56},    // the strip at 150 % back to 100 %
+      {179, 144, 120, 149},  // the width: 179 * 120 / 144 would be 149.17, the rule gives 149 too
+      {265, 120, 144, 318},  // the open panel: 212 at 125 % to 150 %
+      {56, 96, 168, 98},     // 175 %
+      {100, 96, 144, 150},   // a length the design does not have (a stored height): in proportion
+      {119, 96, 96, 119},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.pixels) + " from " + std::to_string(c.from) + " to " + std::to_string(c.to));
+    EXPECT_EQ(RescaledWindowLength(c.pixels, c.from, c.to), c.expected);
+  }
+  // Hops between scales come back to the design's lengths.
+  int prev = kDesignDpi;
+  int width = FormGeometry::kWidth;
+  for (const int dpi : {120, 144, 168, 106, 192, 96}) {
+    width = RescaledWindowLength(width, prev, dpi);
+    EXPECT_EQ(width, ScaleToDpi(FormGeometry::kWidth, dpi)) << dpi;
+    prev = dpi;
+  }
+}
+
+TEST(LengthFromStore, TakesTheDesignLengthOfAnotherScaleAtThisOneAndKeepsAnyOther) {
+  struct Case {
+    int stored, dpi, expected;
+  };
+  const Case cases[] = {
+      {119, 96, 119},  {56, 96, 56},                   // written at 100 %, read at 100 %: as today
+      {179, 96, 119},  {84, 96, 56},  {318, 96, 212},  // written at 150 %
+      {119, 144, 179}, {220, 144, 330},                // written at 100 %, read at 150 %
+      {238, 120, 149},                                 // 200 % to 125 %
+      {149, 168, 208},                                 // 125 % to 175 %
+      {131, 106, 131},                                 // at 110 % the window's own width
+      {119, 106, 131},
+      {150, 96, 150},  {150, 144, 150},                // no design length at a common scale: kept
+      {-5, 144, -5},   {0, 96, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stored) + " read at " + std::to_string(c.dpi));
+    EXPECT_EQ(LengthFromStore(c.stored, c.dpi), c.expected);
+  }
+}
+
+}  // namespace
+}  // namespace tamrik
