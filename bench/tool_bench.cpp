@@ -329,6 +329,15 @@ Moments MomentsOf(HANDLE process) {
   return {ms(created), ms(exited)};
 }
 
+// When the system created the process, on the system clock; nothing when it cannot be opened.
+std::optional<double> CreatedMs(DWORD pid) {
+  HANDLE process = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, pid);
+  if (process == nullptr) return std::nullopt;
+  const double created = MomentsOf(process).created_ms;
+  ::CloseHandle(process);
+  return created;
+}
+
 // The tool started once in its folder, with every setting stored, for the rows after the
 // start: hidden runs, auto mode.
 struct Session {
@@ -454,11 +463,7 @@ void RewriteRow(Session& session, int rounds) {
     started_at.Add(SystemMs() - written);
     const auto start = WaitForStart(session.tool.path(), seen, 5);
     if (!start) break;
-    HANDLE avrdude = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, start->pid);
-    if (avrdude != nullptr) {
-      created_at.Add(MomentsOf(avrdude).created_ms - written);
-      ::CloseHandle(avrdude);
-    }
+    if (const auto created = CreatedMs(start->pid)) created_at.Add(*created - written);
     session.WaitForStatus(kDone);
     ::Sleep(200);
     create_process.Add(CreateProcessMs(session.tool.path() + L"\\avrdude.exe"));
@@ -591,10 +596,8 @@ void CountsRow(Session& session, const std::string& at_start) {
            "back where they started");
 }
 
-// The note the status picture's text carries while the HEX file's folder is not watched.
 bool NotWatched(const std::wstring& status) {
-  return status.find(L"\u0424\u0430\u0439\u043b \u043d\u0435 \u043e\u0442\u0441\u043b\u0435\u0436\u0438\u0432\u0430\u0435\u0442\u0441\u044f") !=
-         std::wstring::npos;  // "Файл не отслеживается"
+  return status.find(testing::StatusTexts::kNotWatched) != std::wstring::npos;
 }
 
 void CleanBuildRows(Session& session, int rounds, double idle_cpu_ms) {
@@ -617,11 +620,7 @@ void CleanBuildRows(Session& session, int rounds, double idle_cpu_ms) {
     seen_at.Add(SystemMs() - written);
     const auto start = WaitForStart(session.tool.path(), seen, 5);
     if (!start) break;
-    HANDLE avrdude = ::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, start->pid);
-    if (avrdude != nullptr) {
-      created_at.Add(MomentsOf(avrdude).created_ms - written);
-      ::CloseHandle(avrdude);
-    }
+    if (const auto created = CreatedMs(start->pid)) created_at.Add(*created - written);
     session.WaitForStatus(kDone);
   }
   PrintRow("Clean build: the folder made anew to the watch back in place (ms; " + std::to_string(rearmed.size()) +

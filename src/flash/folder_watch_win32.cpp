@@ -55,8 +55,8 @@ bool MeansMissing(DWORD error) {
   }
 }
 
-WatchLoss LossOf(DWORD error, bool missing) {
-  return {missing ? WatchLossKind::kMissing : WatchLossKind::kOther, SystemErrorText(error)};
+WatchLoss LossOf(DWORD error) {
+  return {MeansMissing(error) ? WatchLossKind::kMissing : WatchLossKind::kOther, SystemErrorText(error)};
 }
 
 // A deleted folder whose handle is still open stays "delete pending" on Windows: its name
@@ -158,17 +158,13 @@ struct FolderWatchWin32::Course {
 
   void RunWatch() {
     directory = OpenFolder(folder, FILE_LIST_DIRECTORY);
-    if (!directory) {
-      const DWORD error = ::GetLastError();
-      return Lost(LossOf(error, MeansMissing(error)));
-    }
+    if (!directory) return Lost(LossOf(::GetLastError()));
     BY_HANDLE_FILE_INFORMATION info{};
     if (::GetFileInformationByHandle(directory.get(), &info) && !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)) {
-      return Lost(LossOf(ERROR_DIRECTORY, true));  // a file stands where the folder should be
+      return Lost(LossOf(ERROR_DIRECTORY));  // a file stands where the folder should be
     }
     if (!::CreateIoCompletionPort(directory.get(), port.get(), kFolderKey, 0) || !RequestFolder(kFilter)) {
-      const DWORD error = ::GetLastError();
-      return Lost(LossOf(error, MeansMissing(error)));
+      return Lost(LossOf(::GetLastError()));
     }
     // The folder above, to see this one deleted and made anew; without it the folder's own
     // handle still tells on Windows.
@@ -189,7 +185,7 @@ struct FolderWatchWin32::Course {
       }
       if (done == &above_request) {
         above_pending = false;
-        if (FolderGone()) return Lost(LossOf(ERROR_PATH_NOT_FOUND, true));
+        if (FolderGone()) return Lost(LossOf(ERROR_PATH_NOT_FOUND));
         if (!ok || !RequestAbove()) above.reset();  // the folder above went wrong: its own handle still tells
         continue;
       }
@@ -197,7 +193,7 @@ struct FolderWatchWin32::Course {
       // The folder deleted: its handle is closed at once (Drain), so its name is free again.
       // Only the handle is asked here, batches can come by hundreds a second; a folder made
       // anew in its place shows in the folder above.
-      if (DeletePending(directory.get()) || (!ok && FolderGone())) return Lost(LossOf(ERROR_PATH_NOT_FOUND, true));
+      if (DeletePending(directory.get()) || (!ok && FolderGone())) return Lost(LossOf(ERROR_PATH_NOT_FOUND));
       if (!ok) return Lost({WatchLossKind::kReadFailed, SystemErrorText(::GetLastError())});
       auto batch = std::make_unique<FolderBatch>();
       // 0 bytes: the system dropped this batch's records; the stamp tells the window thread.

@@ -9,16 +9,12 @@
 #include <cstdlib>
 #include <string>
 
+#include "../win32/expected_dpi.h"
 #include "tool_process.h"
 #include "ui/main_window_layout.h"
 
 namespace tamrik::testing {
 namespace {
-
-int ExpectedDpi() {
-  const char* dpi = std::getenv("TAMRIK_EXPECT_DPI");
-  return dpi != nullptr ? std::atoi(dpi) : kDesignDpi;
-}
 
 RECT RectOf(HWND h) {
   RECT rc{};

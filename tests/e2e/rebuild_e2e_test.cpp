@@ -17,10 +17,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The note the status picture's text carries while the HEX file's folder is not watched.
-const std::wstring kNotWatched = L"\u0424\u0430\u0439\u043b \u043d\u0435 \u043e\u0442\u0441\u043b\u0435\u0436\u0438\u0432\u0430\u0435\u0442\u0441\u044f";  // "Файл не отслеживается"
-
-bool NoteShown(HWND main) { return StatusTextOf(main).find(kNotWatched) != std::wstring::npos; }
+bool NoteShown(HWND main) { return StatusTextOf(main).find(StatusTexts::kNotWatched) != std::wstring::npos; }
 
 void WriteHex(const fs::path& file) { std::ofstream(file, std::ios::binary) << ":00000001FF\n"; }
 

@@ -93,6 +93,9 @@ struct StatusTexts {
   static inline const std::wstring kFlashing = L"\u041f\u0440\u043e\u0448\u0438\u0432\u0430\u044e ...";  // "Прошиваю ..."
   static inline const std::wstring kDone = L"\u0413\u043e\u0442\u043e\u0432\u043e.";  // "Готово."
   static inline const std::wstring kFailed = L"\u041e\u0448\u0438\u0431\u043a\u0430 \u043f\u0440\u043e\u0448\u0438\u0432\u043a\u0438!";  // "Ошибка прошивки!"
+  // The line the status text carries while the HEX file's folder is not watched begins so.
+  static inline const std::wstring kNotWatched =
+      L"\u0424\u0430\u0439\u043b \u043d\u0435 \u043e\u0442\u0441\u043b\u0435\u0436\u0438\u0432\u0430\u0435\u0442\u0441\u044f";  // "Файл не отслеживается"
 };
 // The status picture's text: its state in words, as its tooltip says it.
 std::wstring StatusTextOf(HWND main);

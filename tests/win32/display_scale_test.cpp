@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "capture.h"
+#include "expected_dpi.h"
 #include "pump.h"
 #include "ui/main_window_win32.h"
 #include "ui/status_indicator.h"
@@ -22,10 +23,7 @@
 namespace tamrik::win32 {
 namespace {
 
-int ExpectedDpi() {
-  const char* dpi = std::getenv("TAMRIK_EXPECT_DPI");
-  return dpi != nullptr ? std::atoi(dpi) : kDesignDpi;
-}
+using testing::ExpectedDpi;
 
 RECT RectInParent(HWND control) {
   RECT rc;

@@ -68,7 +68,9 @@ class FolderWatchTest : public ::testing::Test {
   MainWindow window_;
   FolderWatchWin32 watch_{window_.hwnd()};
   int rewrites_ = 0;
-  FolderWatcher watcher_{FolderWatcher::Parts{watch_, window_.timers(), [this] { ++rewrites_; }, {}}};
+  std::vector<std::string> notes_;
+  FolderWatcher watcher_{FolderWatcher::Parts{watch_, window_.timers(), [this] { ++rewrites_; },
+                                              [this](std::string_view note) { notes_.emplace_back(note); }}};
 };
 
 TEST_F(FolderWatchTest, WritesToTheHexFileAreSeenAndOtherFilesAreNot) {
@@ -166,33 +168,27 @@ TEST_F(FolderWatchTest, AFolderDeletedAndMadeAnewIsWatchedAgainEveryTime) {
 // The course of a folder that is not there: the note says so while it lasts; the levels made
 // one by one bring the watch back, and the HEX file written there is a rewrite.
 TEST_F(FolderWatchTest, AFolderMadeLevelByLevelAfterThePathIsWatchedOnceItIsThere) {
-  std::vector<std::string> notes;
-  FolderWatcher watcher{FolderWatcher::Parts{watch_, window_.timers(), [this] { ++rewrites_; },
-                                             [&](std::string_view note) { notes.emplace_back(note); }}};
-  for (const UINT msg : kFolderWatchMessages) {
-    window_.Route(msg, [&watcher, msg](WPARAM wp, LPARAM lp) { DeliverFolderWatchMessage(watcher, msg, wp, lp); });
-  }
   const fs::path dir = NewFolder(L"levels");
   const fs::path deepest = dir / L"a" / L"b" / L"c";
   const fs::path hex = deepest / L"fw.hex";
-  watcher.TakePath(Narrow(hex.wstring()));
-  ASSERT_TRUE(PumpUntil([&] { return watcher.state() == State::kWaiting; }, 5000));
-  ASSERT_FALSE(notes.empty());
-  EXPECT_EQ(notes.back(), "Файл не отслеживается: нет папки " + Narrow(deepest.wstring()) + "\\");
+  watcher_.TakePath(Narrow(hex.wstring()));
+  ASSERT_TRUE(StateBecomes(State::kWaiting));
+  ASSERT_FALSE(notes_.empty());
+  EXPECT_EQ(notes_.back(), "Файл не отслеживается: нет папки " + Narrow(deepest.wstring()) + "\\");
   for (const fs::path& level : {dir / L"a", dir / L"a" / L"b", deepest}) {
     fs::create_directory(level);
     PumpFor(100);
   }
-  ASSERT_TRUE(PumpUntil([&] { return watcher.state() == State::kWatching; }, 5000));
-  EXPECT_EQ(notes.back(), "") << "the note goes";
+  ASSERT_TRUE(StateBecomes(State::kWatching));
+  EXPECT_EQ(notes_.back(), "") << "the note goes";
   const int before = rewrites_;
   Append(hex);
   EXPECT_TRUE(PumpUntil([&] { return rewrites_ > before; }, 5000));
 
   ASSERT_TRUE(RunUnixShell("rm -rf " + ShellQuoted(dir / L"a")));  // deleted and not made again
-  ASSERT_TRUE(PumpUntil([&] { return watcher.state() == State::kWaiting; }, 5000));
-  EXPECT_EQ(notes.back(), "Файл не отслеживается: нет папки " + Narrow(deepest.wstring()) + "\\");
-  watcher.Stop();
+  ASSERT_TRUE(StateBecomes(State::kWaiting));
+  EXPECT_EQ(notes_.back(), "Файл не отслеживается: нет папки " + Narrow(deepest.wstring()) + "\\");
+  watcher_.Stop();
   fs::remove_all(dir);
 }
 
