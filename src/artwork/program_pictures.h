@@ -53,6 +53,17 @@ inline constexpr std::array<ButtonPicture, 23> kButtonPictures{{
     {Glyph::kRefresh, ButtonColours::kPressed},
 }};
 
+// The resource number under which BITMAPn's picture is stored: the first with the same glyph
+// and colour. A disabled image looks like the pressed one, and each picture is stored once.
+constexpr int StoredButtonPicture(int n) {
+  for (int m = 0; m < n; ++m) {
+    const auto& a = kButtonPictures[static_cast<std::size_t>(m)];
+    const auto& b = kButtonPictures[static_cast<std::size_t>(n)];
+    if (a.glyph == b.glyph && a.colour == b.colour) return m;
+  }
+  return n;
+}
+
 // BITMAPn on a square of `side` pixels: 0x00RRGGBB, rows from the top. Empty for a number
 // that has no picture.
 std::vector<std::uint32_t> ButtonPixels(int n, int side);

@@ -20,7 +20,7 @@ constexpr UINT_PTR kSubclassId = 1;
 HBITMAP LoadNumberedBitmap(int n) {
   // The digits are ASCII: widened one by one (std::to_wstring would bring the wide printf
   // into the executable for this alone).
-  const std::string digits = std::to_string(n);
+  const std::string digits = std::to_string(artwork::StoredButtonPicture(n));
   const std::wstring name = L"BITMAP" + std::wstring(digits.begin(), digits.end());
   return static_cast<HBITMAP>(
       ::LoadImageW(::GetModuleHandleW(nullptr), name.c_str(), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION));

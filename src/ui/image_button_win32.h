@@ -43,7 +43,8 @@ class ImageButton {
   bool hover_ = false;
 };
 
-// Loads BITMAPn from the module's resources (null when missing).
+// Loads the picture of BITMAPn from the module's resources, stored once under the first
+// number that shows it (null when missing).
 HBITMAP LoadNumberedBitmap(int n);
 
 }  // namespace tamrik::win32

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "artwork/program_pictures.h"
+
 namespace tamrik {
 namespace {
 
@@ -36,9 +38,14 @@ constexpr int kStatusPictures = 5;
 constexpr int kFlashingPicture = 2;
 std::string StatusFile(int i) { return "stream" + std::to_string(i) + ".gif"; }
 
+// The file that holds BITMAPn's picture: each picture is stored once.
+std::string BitmapFile(int n) { return "bitmap" + std::to_string(artwork::StoredButtonPicture(n)) + ".bmp"; }
+
 std::vector<std::string> ArtworkFiles() {
   std::vector<std::string> names{"icon0.ico"};
-  for (int i = 0; i <= 22; ++i) names.push_back("bitmap" + std::to_string(i) + ".bmp");
+  for (int i = 0; i <= 22; ++i) {
+    if (artwork::StoredButtonPicture(i) == i) names.push_back(BitmapFile(i));
+  }
   for (int i = 0; i < kStatusPictures; ++i) names.push_back(StatusFile(i));
   return names;
 }
@@ -77,7 +84,7 @@ TEST(ArtworkGenerator, WritesExactlyTheCommittedResources) {
 TEST(ArtworkBitmaps, AreUncompressed32BitBottomUp20x20WithTheFourthByteZero) {
   for (int i = 0; i <= 22; ++i) {
     SCOPED_TRACE("bitmap" + std::to_string(i));
-    const Bytes bmp = ReadFile(Committed("bitmap" + std::to_string(i) + ".bmp"));
+    const Bytes bmp = ReadFile(Committed(BitmapFile(i)));
     ASSERT_GE(bmp.size(), 54u);
     EXPECT_EQ(bmp[0], 'B');
     EXPECT_EQ(bmp[1], 'M');
@@ -115,7 +122,7 @@ TEST(ArtworkBitmaps, DrawEachGlyphInItsStateColourOverWhite) {
     SCOPED_TRACE("bitmap" + std::to_string(i));
     const std::uint32_t colour = kColours[i];
     const std::vector<std::uint32_t> pixels =
-        BitmapPixels(ReadFile(Committed("bitmap" + std::to_string(i) + ".bmp")));
+        BitmapPixels(ReadFile(Committed(BitmapFile(i))));
     ASSERT_EQ(pixels.size(), 400u);
     const std::set<std::uint32_t> distinct(pixels.begin(), pixels.end());
     if (i <= 2) {
@@ -137,9 +144,12 @@ TEST(ArtworkBitmaps, DrawEachGlyphInItsStateColourOverWhite) {
   }
 }
 
-TEST(ArtworkBitmaps, DisabledImagesAreThePressedOnes) {
-  EXPECT_TRUE(ReadFile(Committed("bitmap6.bmp")) == ReadFile(Committed("bitmap5.bmp")));
-  EXPECT_TRUE(ReadFile(Committed("bitmap22.bmp")) == ReadFile(Committed("bitmap21.bmp")));
+// The disabled images are stored as the pressed ones; every other picture under its own number.
+TEST(ArtworkBitmaps, EachPictureIsStoredOnceTheDisabledOnesAsThePressed) {
+  for (int i = 0; i <= 22; ++i) {
+    SCOPED_TRACE("bitmap" + std::to_string(i));
+    EXPECT_EQ(artwork::StoredButtonPicture(i), i == 6 || i == 22 ? i - 1 : i);
+  }
 }
 
 TEST(ArtworkIcon, HoldsFour32BitImagesFrom48To16) {

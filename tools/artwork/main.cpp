@@ -106,6 +106,7 @@ int Run(const std::filesystem::path& folder) {
   std::filesystem::create_directories(folder, error);
   bool ok = true;
   for (int n = 0; n < static_cast<int>(kButtonPictures.size()); ++n) {
+    if (StoredButtonPicture(n) != n) continue;
     ok = WriteFile(folder / ("bitmap" + std::to_string(n) + ".bmp"), EncodeBmp(ButtonImage(n))) && ok;
   }
   ok = WriteFile(folder / "icon0.ico", IconFile()) && ok;
