@@ -286,13 +286,13 @@ void MainWindow::OnCommand(WPARAM wp, LPARAM) {
   const auto id = static_cast<ControlId>(LOWORD(wp));
   const WORD code = HIWORD(wp);
   if (id == ControlId::SiteLink && code == STN_CLICKED) return OpenSite();
+  if (id == ControlId::PortCombo && code == CBN_DROPDOWN) return FitDroppedWidth(control(id));
   if (events_ == nullptr) return;
   if (buttons_.contains(id) && code == BN_CLICKED) return events_->OnClick(id);
   if (id == ControlId::StatusImage && code == STN_CLICKED) return events_->OnClick(id);
   if (id == ControlId::HexEdit && code == EN_CHANGE) return events_->OnHexEdited();
   if ((id == ControlId::BoardCombo || id == ControlId::PortCombo) && code == CBN_SELCHANGE)
     ::PostMessageW(hwnd(), kSelectionChanged, static_cast<WPARAM>(id), 0);
-  if (id == ControlId::PortCombo && code == CBN_DROPDOWN) FitDroppedWidth(control(id));
 }
 
 // The open list is as wide as its longest item ("COM12 — USB Serial Device"), in the font of

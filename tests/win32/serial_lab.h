@@ -133,7 +133,7 @@ class SerialLab {
   // Enum\<instance_id>, of the Ports class, with this hardware ID and friendly name, and the
   // port's name among its parameters. True when it is entered.
   bool AddDevice(int n, const std::string& instance_id, const std::string& hardware_id, const std::string& friendly_name) {
-    const std::wstring path = L"System\\CurrentControlSet\\Enum\\" + std::wstring(instance_id.begin(), instance_id.end());
+    const std::wstring path = DeviceKey(instance_id);
     HKEY key = nullptr;
     if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) !=
         ERROR_SUCCESS)
@@ -152,6 +152,13 @@ class SerialLab {
     if (parameters != nullptr) ::RegCloseKey(parameters);
     ::RegCloseKey(key);
     return ok && named;
+  }
+
+  // The device goes from the device tree, as when it is unplugged and its entry removed.
+  void RemoveDevice(const std::string& instance_id) {
+    const std::wstring path = DeviceKey(instance_id);
+    RemoveDeviceKey(path);
+    std::erase(devices_, path);
   }
 
   // The port names the system's list holds now, by number.
@@ -237,6 +244,10 @@ class SerialLab {
   static bool SetText(HKEY key, const wchar_t* name, const std::wstring& value, DWORD type = REG_SZ) {
     return ::RegSetValueExW(key, name, 0, type, reinterpret_cast<const BYTE*>(value.c_str()),
                             static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t))) == ERROR_SUCCESS;
+  }
+
+  static std::wstring DeviceKey(const std::string& instance_id) {
+    return L"System\\CurrentControlSet\\Enum\\" + std::wstring(instance_id.begin(), instance_id.end());
   }
 
   static std::wstring EntryName(int n) { return L"\\Device\\TamrikLab" + std::to_wstring(n); }
