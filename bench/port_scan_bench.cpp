@@ -1,18 +1,30 @@
-// The port scan's rows of the performance table: the scan with no ports beyond the machine's
-// own, and with three pseudo-terminal ports, beside 256 bare opens of device names that do
-// not exist (what most of a scan's opens are), timed in turns in the same run.
+// The port scan's rows of the performance table: the scan (the system's list of serial ports
+// and the device information) with no ports beyond the machine's own, and with three ports
+// entered as drivers enter them, beside the 256 bare opens of device names that the scan made
+// before (what most of its opens were), timed in turns in the same run; then a burst of 20
+// device notices to a window with the port list: the scans it gave and the time until the
+// list had settled.
 // Usage: port_scan_bench.exe [RUNS]
 #include <windows.h>
+#include <dbt.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench_table.h"
-#include "ui/port_scanner_win32.h"
+#include "doubles/fake_settings_store.h"
+#include "ports/port_source_win32.h"
+#include "ui/drop_down_list_win32.h"
+#include "ui/main_window_win32.h"
+#include "ui/port_list.h"
+#include "ui/port_scan_runner_win32.h"
+#include "win32/messages_win32.h"
 #include "win32/serial_lab.h"
 
 namespace {
@@ -26,6 +38,64 @@ void Time(Samples& samples, const std::function<void()>& work) {
   samples.Add(NowMs() - start);
 }
 
+// The system's ports, counting the lists it gives.
+class CountingSource final : public tamrik::win32::SystemPortSource {
+ public:
+  std::vector<tamrik::SerialPort> List() override {
+    ++lists_;
+    return SystemPortSource::List();
+  }
+  int lists() const { return lists_; }
+
+ private:
+  std::atomic<int> lists_{0};
+};
+
+void Pump(DWORD ms) {
+  const double end = NowMs() + ms;
+  MSG msg;
+  while (NowMs() < end) {
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 1, QS_ALLINPUT);
+  }
+}
+
+// 20 "devices changed" notices 5 ms apart, as a plug gives several; the scans made and the
+// time from the first and from the last notice to the list filled by the last scan.
+void NoticeBurstRow() {
+  using namespace tamrik;
+  win32::MainWindow window;
+  auto source = std::make_shared<CountingSource>();
+  win32::ComboBoxList list(window.control(ControlId::PortCombo));
+  testing::FakeSettingsStore store;
+  win32::PortScanRunnerWin32 scans(window.hwnd(), source);
+  PortList* ports_ptr = nullptr;
+  CommandFormatter formatter{{[&] { return ports_ptr->Port(); }, {}, {}}};
+  PortList ports({list, scans, formatter, store, window.timers(), {}, {}});
+  ports_ptr = &ports;
+  double filled = 0;
+  window.Route(win32::kPortsScanned, [&](WPARAM wp, LPARAM lp) {
+    ports.OnScanEnded(static_cast<std::uint32_t>(wp), *win32::TakeOwned<std::vector<SerialPort>>(lp));
+    filled = NowMs();
+  });
+  constexpr int kNotices = 20;
+  constexpr DWORD kApartMs = 5;
+  const double first = NowMs();
+  double last = first;
+  for (int i = 0; i < kNotices; ++i) {
+    ::SendMessageW(window.hwnd(), WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0);
+    last = NowMs();
+    Pump(kApartMs);
+  }
+  Pump(PortListTiming::kNoticeQuietMs + 2000);  // every scan it gives has ended
+  using bench::Number;
+  bench::PrintRow("A burst of " + std::to_string(kNotices) + " device notices " + std::to_string(kApartMs) +
+                      " ms apart (scans made; ms to the list settled)",
+                  Number(source->lists()) + " scan(s); " + Number(filled - last, 1) + " after the last notice, " +
+                      Number(filled - first, 1) + " after the first",
+                  "quiet time " + Number(PortListTiming::kNoticeQuietMs), "", "one scan, shortly after the last");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -36,9 +106,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::string own;
-  for (int n : lab.WithOwnPorts({})) own += (own.empty() ? "COM" : ", COM") + std::to_string(n);
+  for (int n : lab.SystemListed()) own += (own.empty() ? "COM" : ", COM") + std::to_string(n);
 
-  // Names no port has: every open fails, as most of a scan's opens do.
+  // Names no port has: every open fails, as most of the old scan's opens did.
   std::vector<std::wstring> missing;
   for (int n = 1001; n <= 1256; ++n) missing.push_back(L"\\\\.\\Com" + std::to_wstring(n));
   const auto bare_opens = [&] {
@@ -48,8 +118,8 @@ int main(int argc, char** argv) {
       if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
     }
   };
-  tamrik::win32::DevicePortScanner scanner;
-  const auto scan = [&] { scanner.Scan([](std::string_view) {}); };
+  tamrik::win32::SystemPortSource source;
+  const auto scan = [&] { source.List(); };
 
   Samples bare, scan_none, scan_three;
   scan();  // warm up
@@ -63,6 +133,7 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  lab.AddDevice(10, "USB\\VID_2341&PID_0043\\TAMRIKBENCH", "USB\\VID_2341&PID_0043&REV_0001", "Arduino Uno (COM10)");
   scan();
   for (int i = 0; i < runs; ++i) {
     Time(bare, bare_opens);
@@ -70,11 +141,12 @@ int main(int argc, char** argv) {
   }
   using tamrik::bench::PrintRow;
   using tamrik::bench::Ratio;
-  const std::string anchor = "256 bare failed opens " + bare.Summary(1);
-  PrintRow("Port scan, no ports but the machine's own (" + (own.empty() ? std::string("none") : own) + "; ms, " +
-               std::to_string(runs) + " runs)",
-           scan_none.Summary(1), anchor, Ratio(scan_none.Median(), bare.Median()), "within 2x the bare opens");
-  PrintRow("Port scan, with COM3, COM10 and COM200 (ms)", scan_three.Summary(1), anchor,
+  const std::string anchor = "256 bare failed opens (the old scan's) " + bare.Summary(1);
+  PrintRow("Port scan (system's list and device information), no ports but the machine's own (" +
+               (own.empty() ? std::string("none") : own) + "; ms, " + std::to_string(runs) + " runs)",
+           scan_none.Summary(1), anchor, Ratio(scan_none.Median(), bare.Median()), "below the bare opens");
+  PrintRow("Port scan, with COM3, COM10 (a device entered) and COM200 (ms)", scan_three.Summary(1), anchor,
            Ratio(scan_three.Median(), bare.Median()), "-");
+  NoticeBurstRow();
   return 0;
 }

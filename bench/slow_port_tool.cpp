@@ -1,6 +1,6 @@
-// The tool itself, built for bench/run with a serial port that is slow to open: its scanner
-// waits before it probes one port, as opening a paired Bluetooth serial module waits for its
-// radio link. TAMRIK_SLOW_PORT="N:MS" names the port's number and the wait in ms; without it
+// The tool itself, built for bench/run with a port scan that is slow: its source waits before
+// it reads the system's lists, as a misbehaving driver can hold the device information.
+// TAMRIK_SLOW_PORT="N:MS" gives the wait in ms (N, a port number, is not used); without it
 // nothing waits, and this is the tool as shipped.
 #include <windows.h>
 #include <commctrl.h>
@@ -11,31 +11,28 @@
 #include <string>
 
 #include "app/application_win32.h"
-#include "ui/port_scanner_win32.h"
+#include "ports/port_source_win32.h"
 
 namespace {
 
-class SlowPortScanner final : public tamrik::win32::DevicePortScanner {
+class SlowPortSource final : public tamrik::win32::SystemPortSource {
  public:
-  SlowPortScanner(int number, DWORD wait_ms) : device_(tamrik::PortDeviceName(number)), wait_ms_(wait_ms) {}
-
- protected:
-  void Probe(const std::string& device_name, const std::function<void()>& while_open) override {
-    if (device_name == device_) ::Sleep(wait_ms_);
-    DevicePortScanner::Probe(device_name, while_open);
+  explicit SlowPortSource(DWORD wait_ms) : wait_ms_(wait_ms) {}
+  std::vector<tamrik::SerialPort> List() override {
+    ::Sleep(wait_ms_);
+    return SystemPortSource::List();
   }
 
  private:
-  std::string device_;
   DWORD wait_ms_;
 };
 
-std::shared_ptr<tamrik::PortScanner> ScannerFromEnvironment() {
+std::shared_ptr<tamrik::PortSource> SourceFromEnvironment() {
   char value[64] = {};
   const DWORD n = ::GetEnvironmentVariableA("TAMRIK_SLOW_PORT", value, sizeof value);
   const char* colon = n > 0 && n < sizeof value ? std::strchr(value, ':') : nullptr;
-  if (colon == nullptr) return std::make_shared<tamrik::win32::DevicePortScanner>();
-  return std::make_shared<SlowPortScanner>(std::atoi(value), static_cast<DWORD>(std::strtoul(colon + 1, nullptr, 10)));
+  if (colon == nullptr) return std::make_shared<tamrik::win32::SystemPortSource>();
+  return std::make_shared<SlowPortSource>(static_cast<DWORD>(std::strtoul(colon + 1, nullptr, 10)));
 }
 
 }  // namespace
@@ -44,7 +41,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&icc);
   {
-    tamrik::win32::Application app(ScannerFromEnvironment());
+    tamrik::win32::Application app(SourceFromEnvironment());
     app.Run();
   }
   return 0;

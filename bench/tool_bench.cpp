@@ -16,9 +16,9 @@
 //   - a clean build (the HEX file's folder deleted by a Linux program, then made anew): the
 //     folder made to the watch back in place, the HEX file written there to avrdude's process
 //     created, and CPU over 30 s while the folder stays missing, beside the idle figure;
-//   - with a serial port that takes 3 s to open (slow_port_tool.exe), the start beside the
-//     same start without the wait, and how long a message sent to the window takes to return
-//     while a refresh's scan waits on that port, beside the same while nothing runs.
+//   - with a port scan that takes 3 s (slow_port_tool.exe), the start beside the same start
+//     without the wait, and how long a message sent to the window takes to return while a
+//     refresh's scan waits, beside the same while nothing runs.
 // Usage: tool_bench.exe WINESERVER_UNIX_PID [ROUNDS [ROW...]], rows: start idle rewrite exit
 // silent counts clean slowport (all when none is named).
 #include <windows.h>
@@ -645,7 +645,7 @@ void CleanBuildRows(Session& session, int rounds, double idle_cpu_ms) {
 }
 
 // The slow-port tool in its own folder (a copy of slow_port_tool.exe under the tool's name).
-// Its port waits when `slow`, through the environment it inherits from here.
+// Its scan waits when `slow`, through the environment it inherits from here.
 Shown StartSlowPortTool(const ToolFolder& folder, const std::string& settings, bool slow) {
   const std::wstring wait = std::to_wstring(kSlowPortNumber) + L":" + std::to_wstring(kSlowPortMs);
   ::SetEnvironmentVariableW(L"TAMRIK_SLOW_PORT", slow ? wait.c_str() : nullptr);
@@ -680,9 +680,8 @@ void SlowPortRows(const Session& session, int rounds) {
       if (s.window) s.program->Close(s.window);  // a scan still waiting is let go
     }
   }
-  const std::string port = "COM" + std::to_string(kSlowPortNumber);
-  PrintRow("Start to the window shown with " + port + " taking " + std::to_string(kSlowPortMs / 1000) +
-               " s to open (ms; " + std::to_string(rounds) + " starts each, interleaved)",
+  PrintRow("Start to the window shown with the port scan taking " + std::to_string(kSlowPortMs / 1000) +
+               " s (ms; " + std::to_string(rounds) + " starts each, interleaved)",
            slow.Summary(), "the same start without the wait " + plain.Summary(), Ratio(slow.Median(), plain.Median()),
            "the scan does not delay the window");
 
@@ -695,7 +694,7 @@ void SlowPortRows(const Session& session, int rounds) {
   const double click_ms = NowMs() - click;
   const Samples scanning = AnswerTimes(s.window, kSlowPortMs - kSettleMs / 2);
   PrintRow("A message sent to the window while a refresh's scan waits " + std::to_string(kSlowPortMs / 1000) +
-               " s on " + port + " (ms to return; every " + std::to_string(kProbeEveryMs) + " ms)",
+               " s (ms to return; every " + std::to_string(kProbeEveryMs) + " ms)",
            scanning.Summary(2) + "; the click itself " + Number(click_ms, 2), "idle " + idle.Summary(2),
            Ratio(scanning.Median(), idle.Median()), "the window answers as when idle (the scan once held it " +
                std::to_string(kSlowPortMs) + " ms)");

@@ -14,7 +14,7 @@ endif()
 file(GLOB_RECURSE TAMRIK_WIN32_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*_win32.cpp)
 list(FILTER TAMRIK_WIN32_SOURCES EXCLUDE REGEX "/main_win32\\.cpp$")
 add_library(tamrik_win32 STATIC ${TAMRIK_WIN32_SOURCES})
-target_link_libraries(tamrik_win32 PUBLIC tamrik_logic comctl32 shell32 gdi32 user32)
+target_link_libraries(tamrik_win32 PUBLIC tamrik_logic comctl32 shell32 gdi32 user32 setupapi)
 if(MINGW)
   # The program's own code is built without exception tables. Nothing in it catches an
   # exception: one (only an allocation that fails can throw) ends the program wherever it

@@ -5,6 +5,8 @@
 #                                               $WINEPREFIX; its "board: ..." lines go to
 #                                               this shell's output (or TAMRIK_BOARD_LOG)
 #   tamrik_board_stop N                         stops it and removes the link
+#   tamrik_port_listed N on|off                 enters COM<N> into the system's list of
+#                                               serial ports, or takes it out
 #
 # The process id is kept in build/board/comN.pid, so another shell can stop it.
 
@@ -35,7 +37,7 @@ tamrik_board_start() {
   local pid=$! i
   echo "$pid" >"$pidfile"
   for i in $(seq 1 100); do
-    case "$(readlink "$link" 2>/dev/null)" in /dev/pts/*) return 0 ;; esac
+    case "$(readlink "$link" 2>/dev/null)" in /dev/pts/*) tamrik_port_listed "$n" on; return 0 ;; esac
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
@@ -48,6 +50,7 @@ tamrik_board_stop() {
   local n=${1:?port number} pidfile pid i
   pidfile=$(tamrik_board_pidfile "$n")
   [ -f "$pidfile" ] || return 0
+  tamrik_port_listed "$n" off
   pid=$(cat "$pidfile")
   rm -f "$pidfile"
   # Only our own simulation: the process id must still belong to uno_sim.
@@ -63,4 +66,17 @@ tamrik_board_stop() {
   local link="${WINEPREFIX:-/nonexistent}/dosdevices/com$n"
   if [ -L "$link" ] && [ ! -e "$link" ]; then rm -f "$link"; fi
   return 0
+}
+
+# Every serial driver enters its ports into HKLM\HARDWARE\DEVICEMAP\SERIALCOMM, the list the
+# tool shows; Wine enters none for a port linked by hand, so the board's is entered as a driver
+# would. The key is volatile: it goes with the Wine server.
+tamrik_port_listed() {
+  local n=${1:?port number} key='HKLM\HARDWARE\DEVICEMAP\SERIALCOMM'
+  [ -n "${WINEPREFIX:-}" ] || return 0
+  if [ "${2:-on}" = on ]; then
+    wine reg add "$key" /v "\\Device\\TamrikBoard$n" /t REG_SZ /d "COM$n" /f >/dev/null 2>&1 || true
+  else
+    wine reg delete "$key" /v "\\Device\\TamrikBoard$n" /f >/dev/null 2>&1 || true
+  fi
 }

@@ -13,7 +13,7 @@ constexpr std::uint32_t kCollapseDelayMs = 100;
 int StatusPictureSide(int dpi) { return ScaledRect(SpecOf(ControlId::StatusImage), dpi).width; }
 }  // namespace
 
-Application::Application(std::shared_ptr<PortScanner> port_scanner)
+Application::Application(std::shared_ptr<PortSource> port_source)
     : window_(std::make_unique<MainWindow>()),
       window_rect_(window_->hwnd()),
       position_(store_, window_rect_, monitors_),
@@ -25,8 +25,16 @@ Application::Application(std::shared_ptr<PortScanner> port_scanner)
           [this] { return HexPath(); },
       }),
       board_choice_(board_list_, bauds_, formatter_, store_),
-      port_scans_(window_->hwnd(), std::move(port_scanner)),
-      ports_(port_list_, port_scans_, formatter_, store_),
+      port_scans_(window_->hwnd(), std::move(port_source)),
+      ports_(PortList::Parts{
+          port_list_,
+          port_scans_,
+          formatter_,
+          store_,
+          window_->timers(),
+          [this](std::string_view note) { status_.SetNote(StatusNote::kPort, note); },
+          [this](std::string_view label) { window_->hints().SetText(window_->control(ControlId::PortCombo), label); },
+      }),
       form_tools_(window_->hwnd(), [this] { return window_->dpi(); }),
       panel_(form_tools_),
       fade_(form_tools_),
@@ -95,7 +103,7 @@ void Application::RouteWorkerMessages() {
     window_->Route(msg, [this, msg](WPARAM wp, LPARAM lp) { DeliverFolderWatchMessage(watcher_, msg, wp, lp); });
   }
   window_->Route(kPortsScanned, [this](WPARAM wp, LPARAM lp) {
-    ports_.OnScanEnded(static_cast<std::uint32_t>(wp), *TakeOwned<std::vector<std::string>>(lp));
+    ports_.OnScanEnded(static_cast<std::uint32_t>(wp), *TakeOwned<std::vector<SerialPort>>(lp));
   });
 }
 
@@ -190,8 +198,8 @@ void Application::OnHexEdited() { hex_input_.OnBoxChanged(); }
 
 void Application::OnFileDropped(const std::string& path) { hex_input_.Drop(std::span(&path, 1)); }
 
-// A port plugged in or out: scanned again as the refresh button does.
-void Application::OnPortsChanged() { ports_.Refresh(); }
+// A device plugged in or out: scanned again, as the refresh button does, once the notices pause.
+void Application::OnPortsChanged() { ports_.OnDevicesChanged(); }
 
 void Application::OnCloseRequest() { position_.Save(); }
 

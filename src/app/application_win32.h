@@ -10,6 +10,7 @@
 #include "flash/board_table.h"
 #include "flash/flash_run.h"
 #include "flash/folder_watch_win32.h"
+#include "ports/port_source_win32.h"
 #include "settings/position_store.h"
 #include "settings/position_store_win32.h"
 #include "settings/profile_store_win32.h"
@@ -21,7 +22,7 @@
 #include "ui/main_window_win32.h"
 #include "ui/panel.h"
 #include "ui/port_list.h"
-#include "ui/port_scanner_win32.h"
+#include "ui/port_scan_runner_win32.h"
 #include "ui/status_indicator.h"
 #include "ui/status_indicator_win32.h"
 
@@ -29,8 +30,8 @@ namespace tamrik::win32 {
 
 class Application : public MainWindowEvents {
  public:
-  // The scanner is the system's serial devices unless another is given (a benchmark's).
-  explicit Application(std::shared_ptr<PortScanner> port_scanner = std::make_shared<DevicePortScanner>());
+  // The ports are the system's unless another source is given (a benchmark's).
+  explicit Application(std::shared_ptr<PortSource> port_source = std::make_shared<SystemPortSource>());
   ~Application() override;
 
   // Start, message loop until the window closes. Returns the exit code (always 0).

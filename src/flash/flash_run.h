@@ -46,8 +46,8 @@ struct FlashStatus {
 
 // Lines the status tooltip adds under the status text while something needs the user's eye:
 // the HEX file's folder is not being watched; the settings are not being kept.
-enum class StatusNote { kWatch, kSettings };
-inline constexpr int kStatusNoteCount = 2;
+enum class StatusNote { kWatch, kSettings, kPort };
+inline constexpr int kStatusNoteCount = 3;
 
 // What a run shows; the status indicator implements it.
 class FlashStatusSink {

@@ -4,6 +4,8 @@
 #include <dbt.h>
 #include <shellapi.h>
 
+#include <algorithm>
+
 #include "flash/board_table.h"
 #include "ui/drop_down_list_win32.h"
 #include "ui/hex_input_win32.h"
@@ -19,6 +21,9 @@ constexpr wchar_t kClassName[] = L"TamrikUploaderMainForm";
 constexpr UINT_PTR kLinkSubclassId = 1;
 constexpr int kComboVisibleItems = 8;
 constexpr int kComboListHeight = 200;  // room for the open list; the closed box keeps its own height
+
+// The device interface class of COM ports (GUID_DEVINTERFACE_COMPORT).
+constexpr GUID kComPortInterface = {0x86e0d1e0, 0x8089, 0x11d0, {0x9c, 0xe4, 0x08, 0x00, 0x3e, 0x30, 0x1f, 0x73}};
 
 // The system's move command, combined with the caption hit-test code.
 constexpr WPARAM kMoveByCaption = SC_MOVE | HTCAPTION;
@@ -68,6 +73,13 @@ MainWindow::MainWindow() {
   SetIcons();
   timers_ = std::make_unique<WindowTimers>(hwnd());
   CreateControls();
+  // A board on the system's own USB serial driver (a genuine Uno) announces no port, only its
+  // COM-port interface, and that only to windows that ask for it.
+  DEV_BROADCAST_DEVICEINTERFACE_W filter{};
+  filter.dbcc_size = sizeof filter;
+  filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
+  filter.dbcc_classguid = kComPortInterface;
+  port_notices_.reset(::RegisterDeviceNotificationW(hwnd(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE));
 }
 
 void MainWindow::MakeFonts() {
@@ -93,6 +105,7 @@ void MainWindow::SetIcons() {
 
 MainWindow::~MainWindow() {
   events_ = nullptr;
+  port_notices_.reset();
   if (hwnd() != nullptr) {
     ::RemoveWindowSubclass(control(ControlId::SiteLink), &MainWindow::LinkSubclass, kLinkSubclassId);
     ::DestroyWindow(hwnd());
@@ -125,6 +138,7 @@ void MainWindow::CreateControls() {
   }
   for (const ControlSpec& spec : kControls)
     if (HasHint(spec)) hints_.Attach(control(spec.id), spec.text);
+  hints_.Attach(control(ControlId::PortCombo), "");  // what is behind the selected port, once known
   ComboBoxList boards(control(ControlId::BoardCombo));
   AddBoards(boards);
   FitScaledControls();
@@ -272,12 +286,37 @@ void MainWindow::OnCommand(WPARAM wp, LPARAM) {
   const auto id = static_cast<ControlId>(LOWORD(wp));
   const WORD code = HIWORD(wp);
   if (id == ControlId::SiteLink && code == STN_CLICKED) return OpenSite();
+  if (id == ControlId::PortCombo && code == CBN_DROPDOWN) return FitDroppedWidth(control(id));
   if (events_ == nullptr) return;
   if (buttons_.contains(id) && code == BN_CLICKED) return events_->OnClick(id);
   if (id == ControlId::StatusImage && code == STN_CLICKED) return events_->OnClick(id);
   if (id == ControlId::HexEdit && code == EN_CHANGE) return events_->OnHexEdited();
   if ((id == ControlId::BoardCombo || id == ControlId::PortCombo) && code == CBN_SELCHANGE)
     ::PostMessageW(hwnd(), kSelectionChanged, static_cast<WPARAM>(id), 0);
+}
+
+// The open list is as wide as its longest item ("COM12 — USB Serial Device"), in the font of
+// the moment, while the closed box keeps its width.
+void MainWindow::FitDroppedWidth(HWND combo) {
+  HDC dc = ::GetDC(combo);
+  HGDIOBJ old = ::SelectObject(dc, font_.get());
+  int widest = 0;
+  const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
+  for (int i = 0; i < count; ++i) {
+    const LRESULT length = ::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+    if (length <= 0) continue;
+    std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+    ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(length), &extent);
+    widest = std::max<int>(widest, extent.cx);
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(combo, dc);
+  // The items' margins, the list's frame and, past the visible items, its scroll bar.
+  int width = widest + ScaleToDpi(8, dpi_);
+  if (count > kComboVisibleItems) width += SystemMetricForDpi(SM_CXVSCROLL, dpi_);
+  ::SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
 }
 
 void MainWindow::OnSelectionChanged(ControlId id) {
@@ -316,12 +355,20 @@ void MainWindow::OnDropFiles(HDROP drop) {
   ::DragFinish(drop);
 }
 
-// Windows broadcasts a serial port's arrival and removal to every top-level window; other
-// devices, and the bare "devices changed" notice, say nothing about ports.
+// Windows broadcasts a serial port's arrival and removal to every top-level window when its
+// driver announces the port (CH340, FTDI); a board on the system's usbser driver gives only
+// the COM-port interface's notice (registered for above) and the bare "devices changed".
+// Volumes and other devices say nothing about ports.
 void MainWindow::OnDeviceChange(WPARAM event, LPARAM data) {
+  if (event == DBT_DEVNODES_CHANGED) {
+    if (events_ != nullptr) events_->OnPortsChanged();
+    return;
+  }
   if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) return;
   const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
-  if (header == nullptr || header->dbch_devicetype != DBT_DEVTYP_PORT) return;
+  if (header == nullptr ||
+      (header->dbch_devicetype != DBT_DEVTYP_PORT && header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE))
+    return;
   if (events_ != nullptr) events_->OnPortsChanged();
 }
 

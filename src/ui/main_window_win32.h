@@ -35,7 +35,7 @@ class MainWindowEvents {
   virtual void OnCloseRequest() = 0;
   // One item dropped on the window (a drop of several calls this for each, in the shell's order).
   virtual void OnFileDropped(const std::string& path) = 0;
-  // The system announced a serial port arriving or leaving.
+  // The system announced a device arriving or leaving that may be a serial port.
   virtual void OnPortsChanged() = 0;
 };
 
@@ -92,11 +92,13 @@ class MainWindow : public WindowBase {
   void OnCloseMessage();
   void OnDropFiles(HDROP drop);
   void OnDeviceChange(WPARAM event, LPARAM data);
+  void FitDroppedWidth(HWND combo);
   void SetLinkHover(bool hover);
   static LRESULT CALLBACK LinkSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 
   MainWindowEvents* events_ = nullptr;
   int dpi_ = kDesignDpi;
+  UniqueHandle<HDEVNOTIFY, ::UnregisterDeviceNotification> port_notices_;
   UniqueIcon icon_;
   UniqueIcon scaled_icon_;        // away from 96 DPI
   UniqueIcon scaled_small_icon_;

@@ -1,45 +1,18 @@
 #include "ui/port_list.h"
 
+#include "ports/port_choice.h"
+#include "ports/port_identity.h"
 #include "settings/settings.h"
 
 namespace tamrik {
 
-namespace {
+PortList::PortList(Parts parts)
+    : parts_(std::move(parts)),
+      notice_timer_(parts_.timers.CreateTimer(PortListTiming::kNoticeQuietMs, [this] { Refresh(); })),
+      note_timer_(parts_.timers.CreateTimer(PortListTiming::kMovedNoteMs, [this] { SetNote(""); })) {}
 
-// Whether a scan could list this name: "COM" (any case) and a number 1 to 256 written
-// without leading zeros.
-bool NamesScannablePort(std::string_view name) {
-  if (name.size() < 4 || name.size() > 6 || PortNameUpper(name.substr(0, 3)) != "COM") return false;
-  const std::string_view digits = name.substr(3);
-  if (digits.front() == '0') return false;
-  int number = 0;
-  for (char c : digits) {
-    if (c < '0' || c > '9') return false;
-    number = number * 10 + (c - '0');
-  }
-  return number >= kFirstPortNumber && number <= kLastPortNumber;
-}
-
-}  // namespace
-
-std::string PortDeviceName(int number) { return "\\\\.\\Com" + std::to_string(number); }
-
-void PortScanner::Scan(const Report& report) {
-  for (int n = kFirstPortNumber; n <= kLastPortNumber; ++n)
-    Probe(PortDeviceName(n), [&] { report("Com" + std::to_string(n)); });
-}
-
-std::string PortNameUpper(std::string_view name) {
-  std::string upper(name);
-  for (char& c : upper)
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  return upper;
-}
-
-std::vector<std::string> ScanNames(PortScanner& scanner) {
-  std::vector<std::string> names;
-  scanner.Scan([&](std::string_view name) { names.emplace_back(name); });
-  return names;
+void PortList::SetNote(std::string_view note) {
+  if (parts_.set_note) parts_.set_note(note);
 }
 
 void PortList::Refresh() {
@@ -49,35 +22,88 @@ void PortList::Refresh() {
     scan_ = Scan::kRunningAndAskedAgain;
 }
 
-void PortList::StartScan() {
-  scan_ = Scan::kRunning;
-  scans_.Start(++scan_id_);  // a runner may report at once, from inside this call
+void PortList::OnDevicesChanged() {
+  notice_timer_->Stop();
+  notice_timer_->Start();
 }
 
-void PortList::OnScanEnded(std::uint32_t scan_id, std::span<const std::string> names) {
+void PortList::StartScan() {
+  scan_ = Scan::kRunning;
+  parts_.scans.Start(++scan_id_);  // a runner may report at once, from inside this call
+}
+
+void PortList::OnScanEnded(std::uint32_t scan_id, std::span<const SerialPort> ports) {
   if (scan_ == Scan::kNone || scan_id != scan_id_) return;
   const bool again = scan_ == Scan::kRunningAndAskedAgain;
   scan_ = Scan::kNone;
   listed_ = true;
-  list_.Clear();
-  for (const std::string& name : names) {
-    list_.Add(PortNameUpper(name));  // the first one added becomes selected
-    list_.Select(0);
+  const std::vector<SerialPort> before = std::move(ports_);
+  ports_.assign(ports.begin(), ports.end());
+  parts_.list.Clear();
+  for (const SerialPort& port : ports_) {
+    parts_.list.Add(PortItemText(port));  // the first one added becomes selected
+    parts_.list.Select(0);
   }
-  SelectByName(list_, ToText(ReadSetting(store_, kPortSetting)));
-  formatter_.Compose();
+  const std::optional<std::string> followed = SelectStored(before);
+  ShowSelected();
+  parts_.formatter.Compose();
+  if (followed) {
+    WriteSetting(parts_.store, kPortSetting, TData(*followed));
+    SetNote(std::string(kBoardMovedNote) + *followed);
+    note_timer_->Stop();
+    note_timer_->Start();
+  }
   if (again) StartScan();
 }
 
+std::optional<std::string> PortList::SelectStored(std::span<const SerialPort> before) {
+  const std::string stored = ToText(ReadSetting(parts_.store, kPortSetting));
+  if (stored.empty()) {
+    if (const std::optional<std::size_t> board = OnlyKnownBoard(ports_)) parts_.list.Select(static_cast<int>(*board));
+    return std::nullopt;
+  }
+  std::vector<std::string> names;
+  for (const SerialPort& port : ports_) names.push_back(port.name);
+  const int index = MatchByName(names, stored).value_or(-1);
+  parts_.list.Select(index);
+  if (index >= 0) {
+    if (PortNameUpper(stored) == names[static_cast<std::size_t>(index)]) stored_ = ports_[static_cast<std::size_t>(index)];
+    return std::nullopt;
+  }
+  if (!stored_ || stored_->name != PortNameUpper(stored)) return std::nullopt;
+  const std::optional<std::size_t> followed = FollowedPort(before, ports_, *stored_);
+  if (!followed) return std::nullopt;
+  stored_ = ports_[*followed];
+  parts_.list.Select(static_cast<int>(*followed));
+  return stored_->name;
+}
+
+const SerialPort* PortList::SelectedPort() const {
+  const int index = parts_.list.Selected();
+  return index >= 0 && static_cast<std::size_t>(index) < ports_.size() ? &ports_[static_cast<std::size_t>(index)]
+                                                                       : nullptr;
+}
+
+void PortList::ShowSelected() {
+  const SerialPort* port = SelectedPort();
+  if (parts_.set_label) parts_.set_label(port != nullptr ? PortLabel(*port) : std::string());
+}
+
 std::string PortList::Port() const {
-  if (listed_) return list_.SelectedText();
-  const std::string stored = ToText(ReadSetting(store_, kPortSetting));
-  return NamesScannablePort(stored) ? PortNameUpper(stored) : std::string();
+  if (listed_) {
+    const SerialPort* port = SelectedPort();
+    return port != nullptr ? port->name : std::string();
+  }
+  const std::string stored = ToText(ReadSetting(parts_.store, kPortSetting));
+  return PortNumber(stored) ? PortNameUpper(stored) : std::string();
 }
 
 void PortList::OnPicked(int /*index*/) {
-  formatter_.Compose();
-  WriteSetting(store_, kPortSetting, TData(list_.SelectedText()));
+  parts_.formatter.Compose();
+  const SerialPort* port = SelectedPort();
+  if (port != nullptr) stored_ = *port;
+  ShowSelected();
+  WriteSetting(parts_.store, kPortSetting, TData(port != nullptr ? port->name : std::string()));
 }
 
 }  // namespace tamrik

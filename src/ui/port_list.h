@@ -1,49 +1,42 @@
-// The serial port list: the ports that could be opened at its last scan, COM1 to COM256 in
-// number order, scanned at startup, by its button and when the system announces a port
-// arriving or leaving. The port the user picks is stored by name and selected again after
-// every scan that lists it.
+// The serial port list: the system's serial ports, COM1 to COM256 in number order, each with
+// what is behind it ("COM8 — Arduino Uno"), scanned at startup, by its button and shortly
+// after the system's notices of devices coming and going. The port the user picks is stored
+// by its bare name and selected again after every scan that lists it; when it has gone and
+// the same board comes back on another number, the list follows it.
 //
-// Opening a port can take seconds (a paired Bluetooth serial module opens its radio link),
-// so a scan runs away from the window thread: the list keeps its items while it runs and
-// takes the new ones when it ends, and a refresh asked for meanwhile gives one more scan
-// after it, never two at once.
+// The scan reads the system's lists and opens no port (ports/serial_port.h). It still runs
+// away from the window thread, as the system's device information can be slow to gather:
+// the list keeps its items while it runs and takes the new ones when it ends, and a refresh
+// asked for meanwhile gives one more scan after it, never two at once.
 #pragma once
 
 #include <cstdint>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/drop_down_list.h"
+#include "core/timer.h"
 #include "flash/board_table.h"
+#include "ports/serial_port.h"
 #include "settings/settings_store.h"
 
 namespace tamrik {
 
-inline constexpr int kFirstPortNumber = 1;
-inline constexpr int kLastPortNumber = 256;
-
-// "\\.\Com" followed by the number: the device name a port is opened by.
-std::string PortDeviceName(int number);
-
-// Probes the device names of the ports 1 to 256 in increasing order and reports each port
-// that opens as "Com" followed by its number. A port is opened without sharing and held
-// open only while its report is handled; none is left open.
-class PortScanner {
- public:
-  virtual ~PortScanner() = default;
-
-  using Report = std::function<void(std::string_view name)>;
-  // Runs report to its end for each port that opens, in number order.
-  void Scan(const Report& report);
-
- protected:
-  // Opens the device; when it opens, runs while_open and closes it afterwards. A device that
-  // does not open is passed over silently.
-  virtual void Probe(const std::string& device_name, const std::function<void()>& while_open) = 0;
+struct PortListTiming {
+  // A burst of device notices (one plug gives several) gives one scan this long after the last.
+  static constexpr std::uint32_t kNoticeQuietMs = 300;
+  // How long the status tooltip tells that the board is on another port.
+  static constexpr std::uint32_t kMovedNoteMs = 60000;
 };
+
+// The status tooltip's note when the list has followed the board to another port: this, then
+// the port's name.
+inline constexpr std::string_view kBoardMovedNote = "Плата теперь на ";
 
 // Runs a scan of the ports away from the window thread. What it found comes back through
 // PortList::OnScanEnded on the window thread, with the id it was started with.
@@ -53,48 +46,59 @@ class PortScanRunner {
   virtual void Start(std::uint32_t scan_id) = 0;
 };
 
-// The names a whole scan reports, in its order.
-std::vector<std::string> ScanNames(PortScanner& scanner);
-
-// A reported name in upper case: "Com3" becomes "COM3". Port names are plain ASCII, so ASCII
-// upper-casing is all the code page's upper-casing would do to them.
-std::string PortNameUpper(std::string_view name);
-
-// The port list's behaviour: the refresh, its scan's end and the user's pick.
+// The port list's behaviour: the refresh, the device notices, its scan's end and the user's pick.
 class PortList {
  public:
-  PortList(DropDownList& list, PortScanRunner& scans, CommandFormatter& formatter, SettingsStore& store)
-      : list_(list), scans_(scans), formatter_(formatter), store_(store) {}
+  struct Parts {
+    DropDownList& list;
+    PortScanRunner& scans;
+    CommandFormatter& formatter;
+    SettingsStore& store;
+    TimerFactory& timers;
+    std::function<void(std::string_view)> set_note;   // the status tooltip's port note
+    std::function<void(std::string_view)> set_label;  // the box's tooltip: what is behind the selected port
+  };
+  explicit PortList(Parts parts);
 
   // A scan starts; while one runs, one more is asked for after it (however often this is
   // called meanwhile). The list keeps its items until the scan ends.
   void Refresh();
-  // A scan has ended with the names it reported: the list is emptied, each name added
-  // (upper case) at the end with the first one selected, the stored port selected by name,
-  // the line composed; nothing is written. Then a scan asked for meanwhile starts. The end
-  // of a scan other than the running one changes nothing.
-  void OnScanEnded(std::uint32_t scan_id, std::span<const std::string> names);
-  // The user picked a port: the line is composed, then the selected port's name is written
-  // to the port setting.
+  // The system told of a device coming or going: a refresh once the notices have paused.
+  void OnDevicesChanged();
+  // A scan has ended with the ports it found: the list is emptied and filled with them, the
+  // stored port selected by name, or the board it held followed to its new number (selected,
+  // stored and told), or with nothing stored the one known board; the line is composed. Then
+  // a scan asked for meanwhile starts. The end of a scan other than the running one changes
+  // nothing.
+  void OnScanEnded(std::uint32_t scan_id, std::span<const SerialPort> ports);
+  // The user picked a port: the line is composed, then the port's name is written to the
+  // port setting.
   void OnPicked(int index);
 
-  // The port for the parameter line: the selected one; until the first scan has ended,
-  // when there is no list to select from yet, the stored port if it names one the scan
-  // could list (so a run started meanwhile goes to the stored port).
+  // The port for the parameter line, the bare name of the selected one; until the first scan
+  // has ended, when there is no list to select from yet, the stored port if it names one the
+  // scan could list (so a run started meanwhile goes to the stored port).
   std::string Port() const;
   bool scanning() const { return scan_ != Scan::kNone; }
 
  private:
   enum class Scan { kNone, kRunning, kRunningAndAskedAgain };
   void StartScan();
+  // Selects by the stored name, following the board when its port has gone. Returns the
+  // name of the port followed to, if any.
+  std::optional<std::string> SelectStored(std::span<const SerialPort> before);
+  void ShowSelected();
+  void SetNote(std::string_view note);
+  const SerialPort* SelectedPort() const;
 
-  DropDownList& list_;
-  PortScanRunner& scans_;
-  CommandFormatter& formatter_;
-  SettingsStore& store_;
+  Parts parts_;
+  std::unique_ptr<OneShotTimer> notice_timer_;
+  std::unique_ptr<OneShotTimer> note_timer_;
   Scan scan_ = Scan::kNone;
   std::uint32_t scan_id_ = 0;
-  bool listed_ = false;  // a scan has ended at least once
+  bool listed_ = false;               // a scan has ended at least once
+  std::vector<SerialPort> ports_;     // the list's ports, item by item
+  std::optional<SerialPort> stored_;  // the stored port as it was last listed
 };
 
 }  // namespace tamrik

@@ -30,8 +30,8 @@ enum PrivateMessage : UINT {
   kFolderStirred,
   // No folder above the missing one can be watched. lParam: unused.
   kWaitFailed,
-  // A port scan has ended. wParam: the scan id; lParam: std::vector<std::string>* (the names
-  // the scan reported, in its order).
+  // A port scan has ended. wParam: the scan id; lParam: std::vector<SerialPort>* (the ports
+  // found, in number order).
   kPortsScanned,
   // The main window's own, posted at its showing: make the tooltip windows now that the
   // window has been painted. wParam, lParam: unused.

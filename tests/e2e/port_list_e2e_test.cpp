@@ -1,5 +1,6 @@
 // The port list of the real executable on real serial devices (pseudo-terminals that Wine
-// serves as COM ports), read from the running window.
+// serves as COM ports, entered into the system's lists as drivers enter them), read from the
+// running window.
 #include <windows.h>
 #include <dbt.h>
 
@@ -10,32 +11,25 @@
 #include <vector>
 
 #include "tool_process.h"
-#include "win32/serial_lab.h"
+#include "win32/serial_lab_fixture.h"
 
 namespace tamrik::testing {
 namespace {
 
-class ToolPorts : public ::testing::Test {
+class ToolPorts : public SerialLabTest {
  protected:
-  void SetUp() override {
-    if (!lab_.ok()) GTEST_SKIP() << "serial devices are made under Wine only";
-    for (int n : {3, 4, 5, 7, 10}) ASSERT_FALSE(lab_.IsOwnPort(n)) << "COM" << n << " is taken on this machine";
-  }
+  void SetUp() override { UseFreePorts({3, 4, 5, 7, 8, 10}); }
 
   // The machine's own ports and these, in number order.
   std::vector<std::wstring> Listed(std::initializer_list<int> lab_ports) const {
-    std::vector<std::wstring> names;
-    for (int n : lab_.WithOwnPorts(lab_ports)) names.push_back(L"COM" + std::to_wstring(n));
-    return names;
+    return lab_.Listed<std::wstring>(lab_ports);
   }
-
-  SerialLab lab_;
 };
 
 TEST_F(ToolPorts, StoredPortIsSelectedAtStartAndNothingIsWritten) {
   ASSERT_TRUE(lab_.AddPort(10));
   ASSERT_TRUE(lab_.AddPort(3));
-  ASSERT_TRUE(lab_.AddBusyPort(5));
+  ASSERT_TRUE(lab_.AddBusyPort(5));  // held by another program: listed, as the system lists it
   ToolFolder folder;
   const std::string settings = "[Init]\r\nPort=com10\r\n";  // written by hand
   WriteFileBytes(folder.settings_file(), settings);
@@ -43,7 +37,7 @@ TEST_F(ToolPorts, StoredPortIsSelectedAtStartAndNothingIsWritten) {
   HWND main = tool.WaitForWindow(kMainClass);
   ASSERT_NE(main, nullptr);
   HWND ports = ControlOf(main, ControlId::PortCombo);
-  EXPECT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({3, 10}); })) << "filled when the scan ends";
+  EXPECT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({3, 5, 10}); })) << "filled when the scan ends";
   EXPECT_EQ(SelectedItemOf(ports), L"COM10");
   EXPECT_EQ(FileBytes(folder.settings_file()), settings) << "nothing is written at startup";
 
@@ -90,19 +84,22 @@ TEST_F(ToolPorts, PickIsStoredAndTheRefreshButtonFollowsTheDevices) {
   EXPECT_EQ(tool.WaitForExit(), 0u);
 }
 
-// The system's notice of a serial port arriving or leaving, as Windows broadcasts it to every
-// top-level window (Wine sends none for its links: the test sends it).
-void AnnouncePort(HWND main, WPARAM event, const std::wstring& name) {
-  std::vector<char> block(sizeof(DEV_BROADCAST_PORT_W) + name.size() * sizeof(wchar_t));
-  auto* port = reinterpret_cast<DEV_BROADCAST_PORT_W*>(block.data());
-  port->dbcp_size = static_cast<DWORD>(block.size());
-  port->dbcp_devicetype = DBT_DEVTYP_PORT;
-  std::copy(name.begin(), name.end(), port->dbcp_name);
+// The system's notices that may concern a port (Wine sends none for its links: the test
+// sends them): a port's arrival or removal, as Windows broadcasts it to every top-level
+// window; the COM-port interface's, which the tool registered for; the bare "devices changed".
+void Announce(HWND main, WPARAM event, DWORD kind, const std::wstring& name = L"") {
+  std::vector<char> block(sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) + sizeof(DEV_BROADCAST_PORT_W) +
+                          name.size() * sizeof(wchar_t));
+  auto* header = reinterpret_cast<DEV_BROADCAST_HDR*>(block.data());
+  header->dbch_size = static_cast<DWORD>(block.size());
+  header->dbch_devicetype = kind;
+  if (kind == DBT_DEVTYP_PORT) std::copy(name.begin(), name.end(), reinterpret_cast<DEV_BROADCAST_PORT_W*>(header)->dbcp_name);
   DWORD_PTR result = 0;
-  ::SendMessageTimeoutW(main, WM_DEVICECHANGE, event, reinterpret_cast<LPARAM>(port), SMTO_NORMAL, 5000, &result);
+  ::SendMessageTimeoutW(main, WM_DEVICECHANGE, event, event == DBT_DEVNODES_CHANGED ? 0 : reinterpret_cast<LPARAM>(header),
+                        SMTO_NORMAL, 5000, &result);
 }
 
-TEST_F(ToolPorts, APortPluggedInOrOutIsListedOrDroppedWithoutAClick) {
+TEST_F(ToolPorts, EveryKindOfDeviceNoticeListsOrDropsThePortWithoutAClick) {
   ASSERT_TRUE(lab_.AddPort(4));
   ToolFolder folder;
   ToolProcess tool(folder, L"");
@@ -112,13 +109,53 @@ TEST_F(ToolPorts, APortPluggedInOrOutIsListedOrDroppedWithoutAClick) {
   ASSERT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({4}); }));
 
   ASSERT_TRUE(lab_.AddPort(7));
-  AnnouncePort(main, DBT_DEVICEARRIVAL, L"COM7");
+  Announce(main, DBT_DEVICEARRIVAL, DBT_DEVTYP_PORT, L"COM7");  // a CH340's or an FTDI's driver
   EXPECT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({4, 7}); })) << "the new board's port is listed";
 
   ASSERT_TRUE(lab_.RemovePort(7));
-  AnnouncePort(main, DBT_DEVICEREMOVECOMPLETE, L"COM7");
+  Announce(main, DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_DEVICEINTERFACE);  // a genuine Uno's
   EXPECT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({4}); })) << "the removed one is gone";
+
+  ASSERT_TRUE(lab_.AddPort(10));
+  Announce(main, DBT_DEVNODES_CHANGED, 0);
+  EXPECT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({4, 10}); })) << "after the bare devices-changed";
   EXPECT_FALSE(folder.HasSettingsFile()) << "a scan writes nothing";
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u);
+}
+
+// The stored board, unplugged and plugged into another USB socket, comes back on another
+// number: the list follows it, stores it, and the next run goes there.
+TEST_F(ToolPorts, TheBoardIsFollowedToItsNewNumber) {
+  const std::string serial = "TAMRIKE2E" + std::to_string(::GetCurrentProcessId());
+  ASSERT_TRUE(lab_.AddPort(3));
+  ASSERT_TRUE(lab_.AddPort(4));
+  ASSERT_TRUE(lab_.AddDevice(4, "USB\\VID_2341&PID_0043\\" + serial, "USB\\VID_2341&PID_0043&REV_0001", "Arduino Uno (COM4)"));
+  ToolFolder folder;
+  WriteFileBytes(folder.settings_file(), "[Init]\r\nPort=COM4\r\n");
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  HWND ports = ControlOf(main, ControlId::PortCombo);
+  ASSERT_TRUE(WaitUntil([&] { return SelectedItemOf(ports) == L"COM4 \u2014 Arduino Uno"; }));
+
+  ASSERT_TRUE(lab_.RemovePort(4));
+  lab_.RemoveDevice("USB\\VID_2341&PID_0043\\" + serial);
+  Announce(main, DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_DEVICEINTERFACE);
+  ASSERT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({3}); }));
+  EXPECT_EQ(::SendMessageW(ports, CB_GETCURSEL, 0, 0), -1);
+
+  ASSERT_TRUE(lab_.AddPort(8));
+  ASSERT_TRUE(lab_.AddDevice(8, "USB\\VID_2341&PID_0043\\" + serial, "USB\\VID_2341&PID_0043&REV_0001", "Arduino Uno (COM8)"));
+  Announce(main, DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE);
+  EXPECT_TRUE(WaitUntil([&] { return SelectedItemOf(ports) == L"COM8 \u2014 Arduino Uno"; })) << "followed";
+  EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Init", L"Port") == L"COM8"; })) << "and stored by its bare name";
+
+  folder.AddAvrdude("exit 0\n");
+  ClickStatus(main);
+  ASSERT_TRUE(WaitUntil([&] { return folder.AvrdudeStarts().size() == 1; }));
+  EXPECT_NE(folder.AvrdudeStarts()[0].command_line.find(" -P\\\\.\\COM8 "), std::string::npos)
+      << folder.AvrdudeStarts()[0].command_line;
   ::PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(tool.WaitForExit(), 0u);
 }

@@ -29,7 +29,7 @@ real_cleanup() {
   set +e  # the clean-up does all it can; what fails here must not change the outcome
   local p n
   for p in "${REAL_PIDS[@]}"; do kill "$p" 2>/dev/null || true; done
-  for n in "${REAL_PORTS[@]}"; do tamrik_board_stop "$n"; rm -f "$WINEPREFIX/dosdevices/com$n"; done
+  for n in "${REAL_PORTS[@]}"; do tamrik_board_stop "$n"; tamrik_port_listed "$n" off; rm -f "$WINEPREFIX/dosdevices/com$n"; done
   wine taskkill /f /im tamrik_uploader.exe >/dev/null 2>&1 || true
   rm -rf "$REAL_WORK"
   tamrik_cleanup

@@ -8,7 +8,7 @@
 
 #include "doubles/fake_clock.h"
 #include "doubles/fake_drop_down_list.h"
-#include "doubles/fake_port_scanner.h"
+#include "doubles/fake_port_source.h"
 #include "doubles/fake_settings_store.h"
 #include "doubles/slow_port_scans.h"
 #include "settings/settings.h"
@@ -18,7 +18,8 @@ namespace {
 
 using testing::FakeClock;
 using testing::FakeDropDownList;
-using testing::FakePortScanner;
+using testing::BarePort;
+using testing::FakePortSource;
 using testing::FakeSettingsStore;
 using testing::SlowPortScans;
 
@@ -28,19 +29,12 @@ std::vector<std::string> ItemsOf(const DropDownList& list) {
   return items;
 }
 
-TEST(PortScanner, ProbesComOneTo256InOrderAndReportsEachOpenPortWhileItIsOpen) {
-  FakePortScanner scanner;
-  scanner.SetPorts({300, 10, 0, 256, 3, 257});
-  std::vector<std::string> reported, open_at_report;
-  scanner.Scan([&](std::string_view name) {
-    reported.emplace_back(name);
-    open_at_report.push_back(scanner.open_device());
-  });
-  EXPECT_EQ(reported, (std::vector<std::string>{"Com3", "Com10", "Com256"}));
-  EXPECT_EQ(open_at_report, (std::vector<std::string>{R"(\\.\Com3)", R"(\\.\Com10)", R"(\\.\Com256)"}));
-  ASSERT_EQ(scanner.probed().size(), 256u);
-  for (int n = 1; n <= 256; ++n) EXPECT_EQ(scanner.probed()[n - 1], R"(\\.\Com)" + std::to_string(n));
-  EXPECT_EQ(scanner.open_device(), "") << "nothing stays open";
+// The system's list may hold anything a driver entered: only COM1 to COM256 are ports here.
+TEST(SystemPortNames, KeepsComOneTo256InNumberOrderUpperCaseAndOnce) {
+  const std::vector<std::string> entries{"COM10", "com3", "COM300", "COM0", "COM03", "LPT1", "", "COM256",
+                                         "COM3", "COM", "COM2a", "Com257", "COM1"};
+  EXPECT_EQ(SystemPortNames(entries), (std::vector<std::string>{"COM1", "COM3", "COM10", "COM256"}));
+  EXPECT_TRUE(SystemPortNames({}).empty());
 }
 
 TEST(PortNameUpper, UpperCasesTheLetters) {
@@ -55,16 +49,19 @@ TEST(PortNameUpper, UpperCasesTheLetters) {
 struct PortWorld {
   PortWorld() {
     formatter.SetTemplate(TData("[%1]"));
-    scans.set_deliver([this](std::uint32_t id, std::span<const std::string> names) { ports.OnScanEnded(id, names); });
+    scans.set_deliver([this](std::uint32_t id, std::span<const SerialPort> found) { ports.OnScanEnded(id, found); });
   }
 
   FakeClock clock;
   FakeDropDownList list;
-  FakePortScanner scanner;
-  SlowPortScans scans{clock, scanner};
+  FakePortSource source;
+  SlowPortScans scans{clock, source};
   FakeSettingsStore store;
   CommandFormatter formatter{{[this] { return ports.Port(); }, {}, {}}};
-  PortList ports{list, scans, formatter, store};
+  std::string note;   // the status tooltip's port note
+  std::string label;  // the box's tooltip
+  PortList ports{{list, scans, formatter, store, clock, [this](std::string_view t) { note = t; },
+                  [this](std::string_view t) { label = t; }}};
 };
 
 TEST(PortList, RefreshListsThePortsInNumberOrderAndSelectsTheStoredOne) {
@@ -94,7 +91,7 @@ TEST(PortList, RefreshListsThePortsInNumberOrderAndSelectsTheStoredOne) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.value_or("(none)"));
     PortWorld w;
-    w.scanner.SetPorts(c.present);
+    w.source.SetPorts(c.present);
     if (c.stored) w.store.Put("Init", "Port", *c.stored);
     w.ports.Refresh();
     EXPECT_EQ(ItemsOf(w.list), c.items);
@@ -106,7 +103,7 @@ TEST(PortList, RefreshListsThePortsInNumberOrderAndSelectsTheStoredOne) {
 
 TEST(PortList, PickComposesThenStoresAndLaterRefreshesFollowTheDevices) {
   PortWorld w;
-  w.scanner.SetPorts({4, 7});
+  w.source.SetPorts({4, 7});
   w.ports.Refresh();
   EXPECT_EQ(w.list.SelectedText(), "COM4");
   EXPECT_TRUE(w.store.writes().empty()) << "nothing until the user picks";
@@ -121,13 +118,13 @@ TEST(PortList, PickComposesThenStoresAndLaterRefreshesFollowTheDevices) {
   w.ports.Refresh();  // still present: selected again
   EXPECT_EQ(w.list.SelectedText(), "COM7");
 
-  w.scanner.SetPorts({4});  // removed, or held open by another program
+  w.source.SetPorts({4});  // removed, or held open by another program
   w.ports.Refresh();
   EXPECT_EQ(ItemsOf(w.list), (std::vector<std::string>{"COM4"}));
   EXPECT_EQ(w.list.Selected(), -1);
   EXPECT_EQ(w.formatter.line(), "[]");
 
-  w.scanner.SetPorts({4, 7});  // back: the stored port is selected again
+  w.source.SetPorts({4, 7});  // back: the stored port is selected again
   w.ports.Refresh();
   EXPECT_EQ(w.list.SelectedText(), "COM7");
   EXPECT_EQ(w.formatter.line(), "[COM7]");
@@ -159,7 +156,7 @@ TEST(PortList, SlowFirstScanFillsTheListAfterTheStartAndARunMeanwhileUsesTheStor
   for (const Case& c : cases) {
     SCOPED_TRACE(c.stored.value_or("(none)"));
     PortWorld w;
-    w.scanner.SetPorts({10, 3});
+    w.source.SetPorts({10, 3});
     if (c.stored) w.store.Put("Init", "Port", *c.stored);
     w.scans.set_delay_ms(3000);
     w.ports.Refresh();  // the start's scan: it returns at once
@@ -183,7 +180,7 @@ TEST(PortList, SlowFirstScanFillsTheListAfterTheStartAndARunMeanwhileUsesTheStor
 // more scan after it, never two at once; each scan's result shows when it ends.
 TEST(PortList, RefreshesDuringAScanGiveOneMoreScanAfterIt) {
   PortWorld w;
-  w.scanner.SetPorts({3});
+  w.source.SetPorts({3});
   w.scans.set_delay_ms(1000);
   w.ports.Refresh();
   w.clock.Advance(1000);
@@ -191,7 +188,7 @@ TEST(PortList, RefreshesDuringAScanGiveOneMoreScanAfterIt) {
 
   w.ports.Refresh();
   w.clock.Advance(400);
-  w.scanner.SetPorts({3, 7});  // plugged in after the scan passed COM7
+  w.source.SetPorts({3, 7});  // plugged in after the scan passed COM7
   w.ports.Refresh();
   w.ports.Refresh();
   w.ports.Refresh();
@@ -215,7 +212,7 @@ TEST(PortList, RefreshesDuringAScanGiveOneMoreScanAfterIt) {
 // scan's end selects it again; the end of a scan that is not the running one is ignored.
 TEST(PortList, PickDuringAScanIsKeptAndAStrayScanEndChangesNothing) {
   PortWorld w;
-  w.scanner.SetPorts({4, 7});
+  w.source.SetPorts({4, 7});
   w.scans.set_delay_ms(500);
   w.ports.Refresh();
   w.clock.Advance(500);
@@ -225,7 +222,7 @@ TEST(PortList, PickDuringAScanIsKeptAndAStrayScanEndChangesNothing) {
   w.list.Select(1);
   w.ports.OnPicked(1);
   EXPECT_EQ(w.formatter.line(), "[COM7]");
-  const std::vector<std::string> stray{"Com9"};
+  const std::vector<SerialPort> stray{BarePort(9)};
   w.ports.OnScanEnded(1, stray);  // an earlier scan's id
   w.ports.OnScanEnded(99, stray);
   EXPECT_EQ(ItemsOf(w.list), (std::vector<std::string>{"COM4", "COM7"}));
@@ -235,6 +232,154 @@ TEST(PortList, PickDuringAScanIsKeptAndAStrayScanEndChangesNothing) {
   w.ports.OnScanEnded(2, stray);  // the id of the scan that has just ended, once more
   EXPECT_EQ(ItemsOf(w.list), (std::vector<std::string>{"COM4", "COM7"}));
   EXPECT_EQ(w.store.writes(), (std::vector<FakeSettingsStore::Write>{{"Init", "Port", "COM7"}}));
+}
+
+// Boards as the system's device information names them.
+SerialPort Uno(int number, const std::string& serial) {
+  const std::string name = "COM" + std::to_string(number);
+  return {name, R"(USB\VID_2341&PID_0043\)" + serial, R"(USB\VID_2341&PID_0043&REV_0001)", "Arduino Uno (" + name + ")"};
+}
+// A CH340 has no serial number: the system numbers it by its USB socket.
+SerialPort Ch340(int number, int socket) {
+  const std::string name = "COM" + std::to_string(number);
+  return {name, R"(USB\VID_1A86&PID_7523\5&2B2E3F4&0&)" + std::to_string(socket), R"(USB\VID_1A86&PID_7523&REV_0264)",
+          "USB-SERIAL CH340 (" + name + ")"};
+}
+SerialPort OwnPort(int number) { return {"COM" + std::to_string(number), R"(ACPI\PNP0501\0)", R"(ACPI\PNP0501)", ""}; }
+SerialPort Bluetooth(int number) {
+  return {"COM" + std::to_string(number), R"(BTHENUM\{00001101-0000-1000-8000-00805F9B34FB}_LOCALMFG&0002\7&1&0&0_C0)", "", ""};
+}
+
+TEST(PortList, ItemsNameWhatIsBehindEachPortWhileTheLineAndTheSettingTakeTheBareName) {
+  PortWorld w;
+  w.source.SetDevices({OwnPort(1), Uno(4, "A1")});
+  w.store.Put("Init", "Port", "com4");
+  w.ports.Refresh();
+  EXPECT_EQ(ItemsOf(w.list), (std::vector<std::string>{"COM1 \xE2\x80\x94 порт компьютера", "COM4 \xE2\x80\x94 Arduino Uno"}));
+  EXPECT_EQ(w.list.Selected(), 1);
+  EXPECT_EQ(w.formatter.line(), "[COM4]");
+  EXPECT_EQ(w.label, "Arduino Uno") << "the box's tooltip";
+
+  w.list.Select(0);
+  w.ports.OnPicked(0);
+  EXPECT_EQ(w.formatter.line(), "[COM1]");
+  EXPECT_EQ(w.store.writes(), (std::vector<FakeSettingsStore::Write>{{"Init", "Port", "COM1"}}));
+  EXPECT_EQ(w.label, "порт компьютера");
+
+  w.source.SetDevices({Uno(4, "A1")});
+  w.ports.Refresh();
+  EXPECT_EQ(w.list.Selected(), -1);
+  EXPECT_EQ(w.label, "") << "no port, nothing behind it";
+}
+
+// With no port stored (a first start) the one board the table knows is selected; with none
+// or several, the first port as before. Nothing is written.
+TEST(PortList, FirstStartSelectsTheOnlyKnownBoard) {
+  const struct Case {
+    const char* what;
+    std::vector<SerialPort> ports;
+    const char* selected;
+  } cases[] = {
+      {"the computer's port and a board", {OwnPort(1), Uno(4, "A1")}, "COM4"},
+      {"Bluetooth and an adapter", {OwnPort(1), Bluetooth(3), Ch340(6, 1)}, "COM6"},
+      {"two boards", {OwnPort(1), Uno(4, "A1"), Ch340(7, 2)}, "COM1"},
+      {"no board", {OwnPort(1), Bluetooth(3), BarePort(5)}, "COM1"},
+      {"nothing", {}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PortWorld w;
+    w.source.SetDevices(c.ports);
+    w.ports.Refresh();
+    EXPECT_EQ(w.ports.Port(), c.selected);
+    EXPECT_EQ(w.formatter.line(), std::string("[") + c.selected + "]");
+    EXPECT_TRUE(w.store.writes().empty());
+  }
+}
+
+// The stored port goes; when the same board comes back on another number (another USB
+// socket), the list selects it, stores it and says so on the status tooltip for a while.
+TEST(PortList, TheBoardIsFollowedToItsNewPortWhenItsIdentityLeavesNoDoubt) {
+  const struct Case {
+    const char* what;
+    std::vector<std::vector<SerialPort>> scans;  // the first lists the stored COM5
+    const char* selected;                         // after the last scan
+  } cases[] = {
+      {"re-plugged in one go", {{OwnPort(1), Uno(5, "A1")}, {OwnPort(1), Uno(8, "A1")}}, "COM8"},
+      {"unplugged, then plugged in elsewhere", {{Uno(5, "A1")}, {}, {Uno(8, "A1")}}, "COM8"},
+      {"another board of the kind", {{Uno(5, "A1")}, {Uno(8, "B2")}}, ""},
+      {"a board without serial number", {{Ch340(5, 1)}, {Ch340(7, 2)}}, "COM7"},
+      {"two alike arrive", {{Ch340(5, 1)}, {Ch340(7, 2), Ch340(9, 3)}}, ""},
+      {"its twin stays, then it comes back", {{Ch340(5, 1), Ch340(6, 2)}, {Ch340(6, 2)}, {Ch340(6, 2), Ch340(9, 3)}},
+       "COM9"},
+      {"its twin was there already", {{Ch340(5, 1), Ch340(6, 2)}, {Ch340(6, 2)}}, ""},
+      {"a port of no USB device", {{BarePort(5)}, {BarePort(8)}}, ""},
+      {"still there", {{Uno(5, "A1")}, {Uno(5, "A1"), Uno(8, "A1")}}, "COM5"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PortWorld w;
+    w.store.Put("Init", "Port", "COM5");
+    for (const std::vector<SerialPort>& scan : c.scans) {
+      w.source.SetDevices(scan);
+      w.ports.Refresh();
+    }
+    const bool followed = std::string(c.selected) != "" && std::string(c.selected) != "COM5";
+    EXPECT_EQ(w.ports.Port(), c.selected);
+    EXPECT_EQ(w.formatter.line(), std::string("[") + c.selected + "]");
+    EXPECT_EQ(ReadSetting(w.store, kPortSetting), TData(followed ? c.selected : "COM5"));
+    EXPECT_EQ(w.store.writes().size(), followed ? 1u : 0u);
+    EXPECT_EQ(w.note, followed ? std::string("Плата теперь на ") + c.selected : "");
+  }
+}
+
+TEST(PortList, TheMovedNoteGoesAfterAWhileAndTheBoardIsFollowedAgain) {
+  PortWorld w;
+  w.store.Put("Init", "Port", "COM5");
+  w.source.SetDevices({Uno(5, "A1")});
+  w.ports.Refresh();
+  std::string line_at_write;
+  w.store.on_write = [&] { line_at_write = w.formatter.line(); };
+  w.source.SetDevices({Uno(8, "A1")});
+  w.ports.Refresh();
+  EXPECT_EQ(line_at_write, "[COM8]") << "composed before the port is stored";
+  EXPECT_EQ(w.note, "Плата теперь на COM8");
+  w.clock.Advance(PortListTiming::kMovedNoteMs - 1);
+  EXPECT_EQ(w.note, "Плата теперь на COM8");
+  w.clock.Advance(1);
+  EXPECT_EQ(w.note, "");
+
+  w.source.SetDevices({Uno(3, "A1")});  // and back to another socket
+  w.ports.Refresh();
+  EXPECT_EQ(w.ports.Port(), "COM3");
+  EXPECT_EQ(w.note, "Плата теперь на COM3");
+}
+
+// One plug gives several notices (the interface, the port, "devices changed"): one scan,
+// shortly after the last of them.
+TEST(PortList, ABurstOfDeviceNoticesGivesOneScanAfterTheLast) {
+  PortWorld w;
+  w.source.SetPorts({3});
+  for (int i = 0; i < 20; ++i) {
+    w.ports.OnDevicesChanged();
+    w.clock.Advance(PortListTiming::kNoticeQuietMs - 1);
+  }
+  EXPECT_EQ(w.scans.started(), 0) << "not while the notices keep coming";
+  w.clock.Advance(1);
+  EXPECT_EQ(w.scans.started(), 1);
+  EXPECT_EQ(ItemsOf(w.list), (std::vector<std::string>{"COM3"}));
+  w.clock.Advance(10000);
+  EXPECT_EQ(w.scans.started(), 1);
+
+  // A notice while a scan runs: one more scan after it.
+  w.scans.set_delay_ms(1000);
+  w.ports.Refresh();
+  w.ports.OnDevicesChanged();
+  w.clock.Advance(PortListTiming::kNoticeQuietMs);
+  EXPECT_EQ(w.scans.started(), 2);
+  w.clock.Advance(10000);
+  EXPECT_EQ(w.scans.started(), 3);
+  EXPECT_EQ(w.scans.max_running(), 1);
 }
 
 }  // namespace

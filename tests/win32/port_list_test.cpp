@@ -1,6 +1,7 @@
-// The port scanner and the port list on real serial devices: pseudo-terminals that Wine
-// serves as COM ports (serial_lab.h); the scan on its worker thread with a port that opens
-// only when the test lets it; the system's port notices.
+// The port list on the system's own lists: the registry's list of serial ports and the device
+// information of the Ports class, filled by the test as drivers fill them (serial_lab.h); the
+// scan on its worker thread with a source that answers only when the test lets it; the
+// system's device notices; the open list's width.
 #include <windows.h>
 #include <dbt.h>
 
@@ -11,13 +12,16 @@
 #include <string>
 #include <vector>
 
+#include "capture.h"
+#include "doubles/fake_port_source.h"
 #include "doubles/fake_settings_store.h"
+#include "ports/port_source_win32.h"
 #include "pump.h"
-#include "serial_lab.h"
+#include "serial_lab_fixture.h"
 #include "ui/drop_down_list_win32.h"
 #include "ui/main_window_win32.h"
 #include "ui/port_list.h"
-#include "ui/port_scanner_win32.h"
+#include "ui/port_scan_runner_win32.h"
 #include "win32/handle_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
@@ -26,87 +30,54 @@ namespace tamrik::win32 {
 namespace {
 
 using testing::FakeSettingsStore;
-using testing::SerialLab;
 
-// Open handles of this process, counted in the system's handle table (the process handle
-// count call is a stub under Wine).
-int OwnHandleCount() {
-  struct Entry {
-    USHORT process_id;
-    USHORT back_trace_index;
-    UCHAR type_index;
-    UCHAR attributes;
-    USHORT value;
-    void* object;
-    ULONG access;
-  };
-  struct Table {
-    ULONG count;
-    Entry entries[1];
-  };
-  using Query = LONG(WINAPI*)(int, void*, ULONG, ULONG*);
-  const auto query = reinterpret_cast<Query>(
-      reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"ntdll"), "NtQuerySystemInformation")));
-  constexpr int kSystemHandleInformation = 16;
-  constexpr LONG kLengthMismatch = static_cast<LONG>(0xC0000004);
-  std::vector<char> buf(1 << 16);
-  LONG status;
-  while ((status = query(kSystemHandleInformation, buf.data(), static_cast<ULONG>(buf.size()), nullptr)) ==
-         kLengthMismatch)
-    buf.resize(buf.size() * 2);
-  if (status < 0) return -1;
-  const auto* table = reinterpret_cast<const Table*>(buf.data());
-  const auto pid = static_cast<USHORT>(::GetCurrentProcessId());
-  int n = 0;
-  for (ULONG i = 0; i < table->count; ++i) n += table->entries[i].process_id == pid;
-  return n;
-}
-
-class PortsOnDevices : public ::testing::Test {
+class PortsOnDevices : public testing::SerialLabTest {
  protected:
-  void SetUp() override {
-    if (!lab_.ok()) GTEST_SKIP() << "serial devices are made under Wine only";
-    for (int n : {3, 5, 10, 256, 257}) ASSERT_FALSE(lab_.IsOwnPort(n)) << "COM" << n << " is taken on this machine";
-  }
-
-  // The machine's own ports and these, in number order, as "<prefix><number>".
-  std::vector<std::string> Listed(std::initializer_list<int> lab_ports, const char* prefix = "COM") const {
-    std::vector<std::string> names;
-    for (int n : lab_.WithOwnPorts(lab_ports)) names.push_back(prefix + std::to_string(n));
-    return names;
-  }
-
-  SerialLab lab_;
+  void SetUp() override { UseFreePorts({3, 5, 6, 10, 256, 257}); }
 };
 
-TEST_F(PortsOnDevices, ScanReportsOpenPortsInNumberOrderUpTo256AndClosesEach) {
+TEST_F(PortsOnDevices, TheSystemsListGivesThePortsInNumberOrderWithoutOpeningThem) {
   ASSERT_TRUE(lab_.AddPort(10));
   ASSERT_TRUE(lab_.AddPort(3));
-  ASSERT_TRUE(lab_.AddBusyPort(5));
+  ASSERT_TRUE(lab_.AddBusyPort(5));  // held by another program: it would not open
   ASSERT_TRUE(lab_.AddPort(256));
   ASSERT_TRUE(lab_.AddPort(257));  // a port the system has, but above the range
+  std::vector<std::string> names;
+  for (const SerialPort& port : SystemPortSource().List()) names.push_back(port.name);
+  EXPECT_EQ(names, lab_.Listed({3, 5, 10, 256}));
+}
 
-  DevicePortScanner scanner;
-  const int before = OwnHandleCount();
-  std::vector<std::string> reported;
-  std::vector<int> handles_at_report;
-  scanner.Scan([&](std::string_view name) {
-    reported.emplace_back(name);
-    handles_at_report.push_back(OwnHandleCount());
-  });
-  EXPECT_EQ(reported, Listed({3, 10, 256}, "Com"));
-  EXPECT_EQ(OwnHandleCount(), before) << "every port is closed again";
-  for (int h : handles_at_report) EXPECT_EQ(h, before + 1) << "only the reported port is open while it is reported";
+// The system's device information names what is behind a port; a port without any keeps
+// its bare name.
+TEST_F(PortsOnDevices, DeviceInformationGivesEachPortItsDevice) {
+  ASSERT_TRUE(lab_.AddPort(3));
+  ASSERT_TRUE(lab_.AddPort(6));
+  ASSERT_TRUE(lab_.AddPort(10));
+  const std::string instance = "USB\\VID_1A86&PID_7523\\TAMRIK" + std::to_string(::GetCurrentProcessId());
+  ASSERT_TRUE(lab_.AddDevice(6, instance, "USB\\VID_1A86&PID_7523&REV_0264", "USB-SERIAL CH340 (COM6)"));
+  ASSERT_TRUE(lab_.AddDevice(10, "FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000", "FTDIBUS\\COMPORT&VID_0403&PID_6001",
+                             "USB Serial Port (COM10)"));
+  const std::vector<SerialPort> ports = SystemPortSource().List();
+  const auto find = [&](const char* name) {
+    for (const SerialPort& p : ports)
+      if (p.name == name) return p;
+    return SerialPort{};
+  };
+  EXPECT_EQ(find("COM6"), (SerialPort{"COM6", instance, "USB\\VID_1A86&PID_7523&REV_0264", "USB-SERIAL CH340 (COM6)"}));
+  EXPECT_EQ(find("COM10").device_id, "FTDIBUS\\VID_0403+PID_6001+A50285BIA\\0000");
+  EXPECT_EQ(find("COM3"), (SerialPort{"COM3", "", "", ""}));
 }
 
 // The port list wired as the tool wires it: its scans run on a worker and end through the
-// window's kPortsScanned.
+// window's kPortsScanned; the box's tooltip names what is behind the selected port.
 struct WiredPorts {
-  explicit WiredPorts(MainWindow& window, std::shared_ptr<PortScanner> scanner)
-      : list(window.control(ControlId::PortCombo)), scans(window.hwnd(), std::move(scanner)) {
+  explicit WiredPorts(MainWindow& window, std::shared_ptr<PortSource> source)
+      : list(window.control(ControlId::PortCombo)), scans(window.hwnd(), std::move(source)),
+        ports({list, scans, formatter, store, window.timers(), {},
+               [&window](std::string_view label) { window.hints().SetText(window.control(ControlId::PortCombo), label); }}) {
     formatter.SetTemplate(TData("-P\\\\.\\%1 "));
     window.Route(kPortsScanned, [this](WPARAM wp, LPARAM lp) {
-      ports.OnScanEnded(static_cast<std::uint32_t>(wp), *TakeOwned<std::vector<std::string>>(lp));
+      ports.OnScanEnded(static_cast<std::uint32_t>(wp), *TakeOwned<std::vector<SerialPort>>(lp));
     });
   }
   std::vector<std::string> Items() const {
@@ -124,69 +95,66 @@ struct WiredPorts {
   FakeSettingsStore store;
   CommandFormatter formatter{{[this] { return ports.Port(); }, {}, {}}};
   PortScanRunnerWin32 scans;
-  PortList ports{list, scans, formatter, store};
+  PortList ports;
 };
 
-TEST_F(PortsOnDevices, RefreshListsTheDevicesOfTheMomentAndSelectsTheStoredPort) {
+TEST_F(PortsOnDevices, RefreshListsThePortsOfTheMomentAndSelectsTheStoredPort) {
   MainWindow window;
-  WiredPorts w(window, std::make_shared<DevicePortScanner>());
-  const auto shown = [&] { return WindowText(window.control(ControlId::PortCombo)); };
+  window.hints().MakeTooltips();
+  WiredPorts w(window, std::make_shared<SystemPortSource>());
+  HWND combo = window.control(ControlId::PortCombo);
+  const auto shown = [&] { return WindowText(combo); };
+  const auto tooltip = [&] { return testing::TooltipText(window.hints().TooltipOf(combo), combo); };
 
   ASSERT_TRUE(lab_.AddPort(10));
   ASSERT_TRUE(lab_.AddPort(3));
-  ASSERT_TRUE(lab_.AddBusyPort(5));  // held by another program
+  ASSERT_TRUE(lab_.AddBusyPort(5));  // held by another program, avrdude for one: listed all the same
+  ASSERT_TRUE(lab_.AddDevice(10, "USB\\VID_2341&PID_0043\\TAMRIK" + std::to_string(::GetCurrentProcessId()),
+                             "USB\\VID_2341&PID_0043&REV_0001", "Arduino Uno (COM10)"));
   w.store.Put("Init", "Port", "com10");  // written by hand
   ASSERT_TRUE(w.RefreshAndWait());
-  EXPECT_EQ(w.Items(), Listed({3, 10})) << "by number, not by text";
-  EXPECT_EQ(shown(), "COM10");
-  EXPECT_EQ(w.formatter.line(), "-P\\\\.\\COM10 ");
+  std::vector<std::string> items = lab_.Listed({3, 5, 10});
+  items.back() += " \xE2\x80\x94 Arduino Uno";
+  EXPECT_EQ(w.Items(), items) << "by number, not by text";
+  EXPECT_EQ(shown(), "COM10 \xE2\x80\x94 Arduino Uno");
+  EXPECT_EQ(tooltip(), "Arduino Uno");
+  EXPECT_EQ(w.formatter.line(), "-P\\\\.\\COM10 ") << "the bare name";
 
   ASSERT_TRUE(lab_.RemovePort(10));
   ASSERT_TRUE(w.RefreshAndWait());
-  EXPECT_EQ(w.Items(), Listed({3}));
+  EXPECT_EQ(w.Items(), lab_.Listed({3, 5}));
   EXPECT_EQ(w.list.Selected(), -1);
   EXPECT_EQ(shown(), "") << "the box is blank";
+  EXPECT_EQ(tooltip(), "");
   EXPECT_EQ(w.formatter.line(), "-P\\\\.\\ ");
-
-  ASSERT_TRUE(lab_.ReleaseBusyPort(5));
-  ASSERT_TRUE(lab_.AddPort(10));
-  ASSERT_TRUE(w.RefreshAndWait());
-  EXPECT_EQ(w.Items(), Listed({3, 5, 10}));
-  EXPECT_EQ(shown(), "COM10");
   EXPECT_TRUE(w.store.writes().empty()) << "a refresh writes nothing";
   testing::PumpFor(20);
 }
 
-// Ports 3 and 7 of which COM3 opens only when the test opens its gate, as a Bluetooth serial
-// module opens its radio link; it counts the scans running at once.
-class GatedScanner final : public PortScanner {
+// A source whose list is given only when the test opens its gate, as a driver can hold the
+// device information; it counts the scans running at once.
+class GatedSource final : public PortSource {
  public:
-  GatedScanner()
+  GatedSource()
       : entered_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)), gate_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
   bool WaitEntered() const { return ::WaitForSingleObject(entered_.get(), 10000) == WAIT_OBJECT_0; }
   void Open() { ::SetEvent(gate_.get()); }
-  // Whether a scan has gone past COM3 (the gate opened, or the wait for it ran out).
+  // Whether a scan has gone past the gate (opened, or the wait for it ran out).
   bool past_gate() const { return past_gate_; }
   int scans() const { return scans_; }
   int max_at_once() const { return max_at_once_; }
 
- protected:
-  void Probe(const std::string& device_name, const std::function<void()>& while_open) override {
-    if (device_name == PortDeviceName(1)) {
-      ++scans_;
-      const int now = ++at_once_;
-      for (int seen = max_at_once_; now > seen && !max_at_once_.compare_exchange_weak(seen, now);) {
-      }
+  std::vector<SerialPort> List() override {
+    ++scans_;
+    const int now = ++at_once_;
+    for (int seen = max_at_once_; now > seen && !max_at_once_.compare_exchange_weak(seen, now);) {
     }
-    if (device_name == PortDeviceName(3)) {
-      ::SetEvent(entered_.get());
-      // Bounded: a scan run on the window thread would otherwise hang the test, not fail it.
-      ::WaitForSingleObject(gate_.get(), 15000);
-      past_gate_ = true;
-      while_open();
-    }
-    if (device_name == PortDeviceName(7)) while_open();
-    if (device_name == PortDeviceName(kLastPortNumber)) --at_once_;
+    ::SetEvent(entered_.get());
+    // Bounded: a scan run on the window thread would otherwise hang the test, not fail it.
+    ::WaitForSingleObject(gate_.get(), 15000);
+    past_gate_ = true;
+    --at_once_;
+    return {testing::BarePort(3), testing::BarePort(7)};
   }
 
  private:
@@ -195,14 +163,14 @@ class GatedScanner final : public PortScanner {
   std::atomic<bool> past_gate_{false};
 };
 
-TEST(PortScanOnAWorker, SlowPortLeavesTheWindowThreadFreeAndRefreshesMeanwhileGiveOneMoreScan) {
+TEST(PortScanOnAWorker, SlowSourceLeavesTheWindowThreadFreeAndRefreshesMeanwhileGiveOneMoreScan) {
   MainWindow window;
-  auto scanner = std::make_shared<GatedScanner>();
-  WiredPorts w(window, scanner);
+  auto source = std::make_shared<GatedSource>();
+  WiredPorts w(window, source);
   w.store.Put("Init", "Port", "COM7");
-  w.ports.Refresh();  // returns while the scan waits at COM3
-  EXPECT_FALSE(scanner->past_gate()) << "the refresh waited for the scan";
-  ASSERT_TRUE(scanner->WaitEntered());
+  w.ports.Refresh();  // returns while the scan waits
+  EXPECT_FALSE(source->past_gate()) << "the refresh waited for the scan";
+  ASSERT_TRUE(source->WaitEntered());
   EXPECT_TRUE(w.ports.scanning());
   EXPECT_EQ(w.list.Count(), 0);
   w.formatter.Compose();
@@ -219,17 +187,17 @@ TEST(PortScanOnAWorker, SlowPortLeavesTheWindowThreadFreeAndRefreshesMeanwhileGi
 
   w.ports.Refresh();
   w.ports.Refresh();
-  scanner->Open();
+  source->Open();
   ASSERT_TRUE(testing::PumpUntil([&] { return !w.ports.scanning(); }));
   EXPECT_EQ(w.Items(), (std::vector<std::string>{"COM3", "COM7"}));
   EXPECT_EQ(w.list.SelectedText(), "COM7");
   EXPECT_EQ(w.formatter.line(), "-P\\\\.\\COM7 ");
-  EXPECT_EQ(scanner->scans(), 2) << "the refreshes during the scan gave one more";
-  EXPECT_EQ(scanner->max_at_once(), 1);
+  EXPECT_EQ(source->scans(), 2) << "the refreshes during the scan gave one more";
+  EXPECT_EQ(source->max_at_once(), 1);
 }
 
-// The system's notice of a port arriving or leaving reaches the tool; other device notices
-// do not.
+// The system's notices that may concern a serial port reach the tool: a port's arrival and
+// removal, the COM-port interface's, and the bare "devices changed"; others do not.
 class NoticeRecorder : public MainWindowEvents {
  public:
   void OnClick(ControlId) override {}
@@ -241,7 +209,7 @@ class NoticeRecorder : public MainWindowEvents {
   int notices = 0;
 };
 
-TEST(PortNotices, ArrivalAndRemovalOfAPortAreToldAndNothingElse) {
+TEST(PortNotices, EveryKindOfPortNoticeIsToldAndNothingElse) {
   MainWindow window;
   NoticeRecorder events;
   window.SetEvents(&events);
@@ -249,7 +217,9 @@ TEST(PortNotices, ArrivalAndRemovalOfAPortAreToldAndNothingElse) {
   port.dbcp_size = sizeof port;
   port.dbcp_devicetype = DBT_DEVTYP_PORT;
   DEV_BROADCAST_HDR volume{sizeof volume, DBT_DEVTYP_VOLUME, 0};
-  DEV_BROADCAST_HDR interface_class{sizeof interface_class, DBT_DEVTYP_DEVICEINTERFACE, 0};
+  DEV_BROADCAST_DEVICEINTERFACE_W interface_class{};
+  interface_class.dbcc_size = sizeof interface_class;
+  interface_class.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
   const struct Case {
     const char* what;
     WPARAM event;
@@ -258,10 +228,12 @@ TEST(PortNotices, ArrivalAndRemovalOfAPortAreToldAndNothingElse) {
   } cases[] = {
       {"port arrived", DBT_DEVICEARRIVAL, &port, 1},
       {"port removed", DBT_DEVICEREMOVECOMPLETE, &port, 1},
+      {"COM-port interface arrived", DBT_DEVICEARRIVAL, &interface_class, 1},
+      {"COM-port interface removed", DBT_DEVICEREMOVECOMPLETE, &interface_class, 1},
+      {"devices changed", DBT_DEVNODES_CHANGED, nullptr, 1},
       {"port about to go", DBT_DEVICEREMOVEPENDING, &port, 0},
       {"volume arrived", DBT_DEVICEARRIVAL, &volume, 0},
-      {"interface arrived", DBT_DEVICEARRIVAL, &interface_class, 0},
-      {"devices changed", DBT_DEVNODES_CHANGED, nullptr, 0},
+      {"arrival without data", DBT_DEVICEARRIVAL, nullptr, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -270,6 +242,32 @@ TEST(PortNotices, ArrivalAndRemovalOfAPortAreToldAndNothingElse) {
     EXPECT_EQ(events.notices, c.notices);
   }
   window.SetEvents(nullptr);
+}
+
+// The closed box keeps its 85 pixels (at 100 %); the open list is as wide as its longest item.
+TEST(PortBox, TheOpenListIsWideEnoughForTheLongestItem) {
+  MainWindow window;
+  window.Show();
+  HWND combo = window.control(ControlId::PortCombo);
+  ComboBoxList list(combo);
+  const std::string longest = "COM12 \xE2\x80\x94 Prolific USB-to-Serial Comm Port";
+  for (const std::string& item : {std::string("COM1 \xE2\x80\x94 порт компьютера"), longest, std::string("COM3")})
+    list.Add(item);
+  RECT box{};
+  ::GetWindowRect(combo, &box);
+  ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
+  const LRESULT dropped = ::SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0);
+  ::SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
+  HDC dc = ::GetDC(combo);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(combo, WM_GETFONT, 0, 0)));
+  const std::wstring wide = Widen(longest);
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(combo, dc);
+  EXPECT_EQ(box.right - box.left, ScaleToDpi(85, window.dpi())) << "the closed box";
+  EXPECT_GT(dropped, extent.cx) << "the open list";
+  EXPECT_LT(dropped, extent.cx + ScaleToDpi(40, window.dpi()));
 }
 
 }  // namespace

@@ -7,7 +7,10 @@
 // Either way it begins once the window is ready to be read: the tool makes its window hidden
 // and its controls after it, so a window found at once may not have its status picture yet.
 // It ends when the window it watched is gone.
+// With --notice it only sends the tool's window the system's "devices changed" notice, as
+// Windows does when a device is plugged in or out, and ends.
 #include <windows.h>
+#include <dbt.h>
 
 #include <cstdio>
 #include <cstring>
@@ -93,6 +96,14 @@ Search SearchWindows() {
 int main(int argc, char** argv) {
   SetConsoleOutputCP(CP_UTF8);
   const bool wait = argc > 1 && std::strcmp(argv[1], "--wait") == 0;
+  if (argc > 1 && std::strcmp(argv[1], "--notice") == 0) {
+    HWND tool = FindWindowW(kMainClass, nullptr);
+    DWORD_PTR result = 0;
+    return tool != nullptr &&
+                   SendMessageTimeoutW(tool, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0, SMTO_NORMAL, 5000, &result)
+               ? 0
+               : 1;
+  }
   HWND main = nullptr;
   bool seen = false;
   for (;;) {

@@ -1,0 +1,112 @@
+#include "ports/port_source_win32.h"
+
+#include <windows.h>
+#include <setupapi.h>
+
+#include <algorithm>
+
+#include "win32/handle_win32.h"
+#include "win32/text_win32.h"
+
+namespace tamrik::win32 {
+namespace {
+
+// The device setup class of serial and parallel ports (GUID_DEVCLASS_PORTS).
+// A device instance ID's longest (MAX_DEVICE_ID_LEN of cfgmgr32.h), with its end.
+constexpr DWORD kDeviceIdChars = 200;
+
+constexpr GUID kPortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
+
+void CloseKey(HKEY key) { ::RegCloseKey(key); }
+using UniqueKey = UniqueHandle<HKEY, CloseKey>;
+
+class DeviceInfoSet {
+ public:
+  explicit DeviceInfoSet(HDEVINFO set) : set_(set) {}
+  ~DeviceInfoSet() {
+    if (set_ != INVALID_HANDLE_VALUE) ::SetupDiDestroyDeviceInfoList(set_);
+  }
+  DeviceInfoSet(const DeviceInfoSet&) = delete;
+  DeviceInfoSet& operator=(const DeviceInfoSet&) = delete;
+  HDEVINFO get() const { return set_; }
+
+ private:
+  HDEVINFO set_;
+};
+
+// A text value of the key; empty when it is missing or not a text.
+std::string TextValue(HKEY key, const wchar_t* name) {
+  wchar_t buf[256] = {};
+  DWORD type = 0;
+  DWORD size = sizeof buf - sizeof(wchar_t);  // room for the end the value may lack
+  if (::RegQueryValueExW(key, name, nullptr, &type, reinterpret_cast<BYTE*>(buf), &size) != ERROR_SUCCESS ||
+      type != REG_SZ)
+    return {};
+  return Narrow(buf);
+}
+
+// The port names every serial driver has entered: the data of the key's text values.
+std::vector<std::string> SerialCommEntries() {
+  HKEY raw = nullptr;
+  // A missing key means no port at all, not an error.
+  if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"HARDWARE\\DEVICEMAP\\SERIALCOMM", 0, KEY_QUERY_VALUE, &raw) !=
+      ERROR_SUCCESS)
+    return {};
+  const UniqueKey key(raw);
+  std::vector<std::string> entries;
+  for (DWORD i = 0;; ++i) {
+    wchar_t name[256] = {};
+    wchar_t data[64] = {};
+    DWORD name_length = 256;
+    DWORD type = 0;
+    DWORD size = sizeof data - sizeof(wchar_t);
+    const LONG result = ::RegEnumValueW(key.get(), i, name, &name_length, nullptr, &type,
+                                        reinterpret_cast<BYTE*>(data), &size);
+    if (result == ERROR_NO_MORE_ITEMS) break;
+    if (result == ERROR_SUCCESS && type == REG_SZ) entries.push_back(Narrow(data));
+  }
+  return entries;
+}
+
+// A text property of the device; of a list of texts, the first.
+std::string DeviceProperty(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
+  wchar_t buf[512] = {};
+  if (!::SetupDiGetDeviceRegistryPropertyW(set, &device, property, nullptr, reinterpret_cast<BYTE*>(buf),
+                                           sizeof buf - 2 * sizeof(wchar_t), nullptr))
+    return {};
+  return Narrow(buf);
+}
+
+// Gives each listed port what the Ports class knows of its device.
+void AddDeviceInformation(std::vector<SerialPort>& ports) {
+  // Only the devices present: a board once plugged in leaves its entry behind, often with
+  // the number another port has now.
+  const DeviceInfoSet set(::SetupDiGetClassDevsW(&kPortsClass, nullptr, nullptr, DIGCF_PRESENT));
+  if (set.get() == INVALID_HANDLE_VALUE) return;
+  SP_DEVINFO_DATA device{};
+  device.cbSize = sizeof device;
+  for (DWORD i = 0; ::SetupDiEnumDeviceInfo(set.get(), i, &device); ++i) {
+    const HKEY raw = ::SetupDiOpenDevRegKey(set.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_QUERY_VALUE);
+    if (raw == nullptr || raw == INVALID_HANDLE_VALUE) continue;
+    const UniqueKey key(raw);
+    const std::string name = PortNameUpper(TextValue(key.get(), L"PortName"));
+    const auto port = std::find_if(ports.begin(), ports.end(), [&](const SerialPort& p) { return p.name == name; });
+    if (port == ports.end()) continue;
+    wchar_t id[kDeviceIdChars + 1] = {};
+    if (::SetupDiGetDeviceInstanceIdW(set.get(), &device, id, kDeviceIdChars, nullptr)) port->device_id = Narrow(id);
+    port->hardware_id = DeviceProperty(set.get(), device, SPDRP_HARDWAREID);
+    port->friendly_name = DeviceProperty(set.get(), device, SPDRP_FRIENDLYNAME);
+  }
+}
+
+}  // namespace
+
+std::vector<SerialPort> SystemPortSource::List() {
+  const std::vector<std::string> entries = SerialCommEntries();
+  std::vector<SerialPort> ports;
+  for (std::string& name : SystemPortNames(entries)) ports.push_back({std::move(name), {}, {}, {}});
+  if (!ports.empty()) AddDeviceInformation(ports);
+  return ports;
+}
+
+}  // namespace tamrik::win32

@@ -1,0 +1,32 @@
+#include "ui/port_scan_runner_win32.h"
+
+#include <vector>
+
+#include "win32/messages_win32.h"
+
+namespace tamrik::win32 {
+namespace {
+
+// A scan is started only after the previous one has posted its end, which is its last step:
+// its thread is gone or going. The wait for it is bounded all the same.
+constexpr DWORD kPreviousScanEndMs = 1000;
+
+}  // namespace
+
+PortScanRunnerWin32::~PortScanRunnerWin32() {
+  // A scan still held up by a driver is not waited for: it ends by itself, and its post to a
+  // window that is gone fails harmlessly (the payload is freed).
+  worker_.Detach();
+}
+
+void PortScanRunnerWin32::Start(std::uint32_t scan_id) {
+  if (!worker_.JoinFor(kPreviousScanEndMs)) worker_.Detach();
+  worker_ = WorkerThread([target = target_, source = source_, scan_id] {
+    PostOwned(target, kPortsScanned, scan_id, std::make_unique<std::vector<SerialPort>>(source->List()));
+  });
+  // No thread to be had: the scan runs here and still ends by its post.
+  if (!worker_.joinable())
+    PostOwned(target_, kPortsScanned, scan_id, std::make_unique<std::vector<SerialPort>>(source_->List()));
+}
+
+}  // namespace tamrik::win32

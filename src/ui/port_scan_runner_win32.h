@@ -1,0 +1,36 @@
+// The runner that reads the system's port lists on a worker thread.
+//
+// Gathering the system's device information takes tens of milliseconds, more on a machine
+// with many devices, and a misbehaving driver can hold it longer; so the scan runs on a
+// worker that shares its source and posts what it found, and the window thread never waits
+// for it longer than a moment.
+#pragma once
+
+#include <windows.h>
+
+#include <memory>
+
+#include "ports/serial_port.h"
+#include "ui/port_list.h"
+#include "win32/worker_thread_win32.h"
+
+namespace tamrik::win32 {
+
+// Each scan runs on a thread of its own and posts kPortsScanned to the window. The source
+// is shared with every scan's thread, so a thread let go at the close keeps it alive.
+class PortScanRunnerWin32 final : public PortScanRunner {
+ public:
+  PortScanRunnerWin32(HWND target, std::shared_ptr<PortSource> source) : target_(target), source_(std::move(source)) {}
+  ~PortScanRunnerWin32() override;
+  PortScanRunnerWin32(const PortScanRunnerWin32&) = delete;
+  PortScanRunnerWin32& operator=(const PortScanRunnerWin32&) = delete;
+
+  void Start(std::uint32_t scan_id) override;
+
+ private:
+  HWND target_;
+  std::shared_ptr<PortSource> source_;
+  WorkerThread worker_;
+};
+
+}  // namespace tamrik::win32
