@@ -1,7 +1,6 @@
 #include "flash/hex_check.h"
 
 #include <array>
-#include <bitset>
 
 #include "flash/board_table.h"
 
@@ -43,7 +42,7 @@ bool DecodeRecord(std::string_view line, std::array<std::uint8_t, 260>& bytes, s
 }  // namespace
 
 HexVerdict CheckHex(std::string_view text, std::uint32_t room) {
-  std::bitset<kPages> used;
+  std::array<bool, kPages> used{};
   std::uint64_t end = 0;  // the highest address written + 1
   std::uint64_t base = 0;
   std::size_t number = 0;
@@ -71,7 +70,7 @@ HexVerdict CheckHex(std::string_view text, std::uint32_t room) {
         const std::uint64_t first = base + offset, after = first + length;
         if (after > end) end = after;
         for (std::uint64_t page = first / kPageBytes; page < kPages && page * kPageBytes < after; ++page)
-          used.set(static_cast<std::size_t>(page));
+          used[static_cast<std::size_t>(page)] = true;
         break;
       }
       case 0x01:
@@ -97,8 +96,8 @@ HexVerdict CheckHex(std::string_view text, std::uint32_t room) {
   if (end <= kChipFlashBytes) {
     // Data above the room that does not go on from the sketch below it is a bootloader.
     std::size_t page = room / kPageBytes;
-    while (page < kPages && !used.test(page)) ++page;
-    if (page < kPages && (page == 0 || !used.test(page - 1))) return {HexVerdict::Kind::kWithBootloader, size, 0};
+    while (page < kPages && !used[page]) ++page;
+    if (page < kPages && (page == 0 || !used[page - 1])) return {HexVerdict::Kind::kWithBootloader, size, 0};
   }
   return {HexVerdict::Kind::kTooLarge, size, 0};
 }
