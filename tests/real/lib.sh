@@ -2,7 +2,9 @@
 # the benchmark of a real flash; sourced after scripts/setup.sh, not run.
 #
 #   real_setup                  builds and starts what is needed (avrdude, the board, the display)
-#   real_tool DIR PORT HEX AUTO starts the tool from DIR (made here) with those settings; its
+#   real_tool DIR PORT HEX AUTO [BOARD]
+#                               starts the tool from DIR (made here) with those settings (the
+#                               board "Uno" unless given); its
 #                               status changes go to DIR/status.log, one stamped line each;
 #                               with REAL_RUSSIAN=1 it runs as on a Russian Windows (code page 1251)
 #   real_wait DIR TEXT SECONDS  waits for a status line that holds TEXT (0 when seen)
@@ -43,12 +45,12 @@ real_board_start() {
 }
 
 real_tool() {
-  local dir=$1 port=$2 hex=$3 auto=$4
+  local dir=$1 port=$2 hex=$3 auto=$4 board=${5:-Uno}
   mkdir -p "$dir"
   cp build/windows/tamrik_uploader.exe "$REAL_AVRDUDE/avrdude.exe" "$REAL_AVRDUDE/avrdude.conf" "$dir/"
   # UTF-16, as the tool writes it, so a path in any language reads the same in any code page.
   { printf '\xff\xfe'
-    printf '[Init]\r\nHEX=%s\r\nPort=%s\r\nArduino=Uno\r\nAuto=%s\r\n' "$(winepath -w "$hex")" "$port" "$auto" |
+    printf '[Init]\r\nHEX=%s\r\nPort=%s\r\nArduino=%s\r\nAuto=%s\r\n' "$(winepath -w "$hex")" "$port" "$board" "$auto" |
       iconv -f UTF-8 -t UTF-16LE
   } >"$dir/tamrik_uploader.ini"
   local locale=()
