@@ -24,6 +24,15 @@ std::string_view TrimEnd(std::string_view line) {
   return line;
 }
 
+// The beginning of a record that is not whole yet: ":" and hex digits, shorter than a record.
+bool IsRecordStart(std::string_view line) {
+  if (line.empty() || line[0] != ':') return false;
+  for (char c : line.substr(1))
+    if (HexDigit(c) < 0) return false;
+  if (line.size() < 11) return true;
+  return line.size() < 11 + 2u * static_cast<unsigned>(HexDigit(line[1]) * 16 + HexDigit(line[2]));
+}
+
 // One record's bytes, or nothing when the line is not a well-formed record.
 bool DecodeRecord(std::string_view line, std::array<std::uint8_t, 260>& bytes, std::size_t& count) {
   if (line.size() < 11 || line[0] != ':' || (line.size() - 1) % 2 != 0) return false;
@@ -57,8 +66,9 @@ HexVerdict CheckHex(std::string_view text, std::uint32_t room) {
     if (line.empty()) continue;
     std::size_t count = 0;
     if (!DecodeRecord(line, bytes, count)) {
-      // A record cut off by a writer that has not finished: nothing follows it yet.
-      if (TrimEnd(text.substr(from)).find_first_not_of(" \t\r\n") == std::string_view::npos)
+      // A record cut off by a writer that has not finished: the beginning of one, with nothing
+      // after it yet.
+      if (IsRecordStart(line) && text.substr(from).find_first_not_of(" \t\r\n") == std::string_view::npos)
         return {HexVerdict::Kind::kUnfinished, 0, number};
       return {HexVerdict::Kind::kNotHex, 0, number};
     }

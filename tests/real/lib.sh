@@ -8,7 +8,8 @@
 #                               status changes go to DIR/status.log, one stamped line each;
 #                               with REAL_RUSSIAN=1 it runs as on a Russian Windows (code page 1251)
 #   real_wait DIR TEXT SECONDS  waits for a status line that holds TEXT (0 when seen)
-#   real_click                  clicks the status picture (a flash by hand)
+#   real_click [BUTTON]         clicks the status picture (a flash by hand; button 3: the
+#                               right-click that opens the whole output)
 #   real_close DIR              closes the tool
 #   real_board_start N ARGS...  the simulated Uno on COMN, its lines in $REAL_WORK/comN.log
 
@@ -95,7 +96,7 @@ real_click() {
   local wid X Y WIDTH HEIGHT SCREEN
   wid=$(xdotool search --onlyvisible --name '^Tamrik Uploader$' | head -n1)
   eval "$(xdotool getwindowgeometry --shell "$wid")"
-  xdotool mousemove $((X + 20)) $((Y + 20)) click 1
+  xdotool mousemove $((X + 20)) $((Y + 20)) click "${1:-1}"
 }
 
 real_close() {
