@@ -1,6 +1,7 @@
 #include "app/application_win32.h"
 
 #include "settings/settings.h"
+#include "ui/text_viewer_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
 
@@ -54,13 +55,15 @@ Application::Application(std::shared_ptr<PortSource> port_source)
           [this] { return HexPath(); },
           ShowButton(ControlId::ConsoleShowButton),
           ShowButton(ControlId::ConsoleHideButton),
+          &board_choice_,
+          ReadHexFile,
       }),
       folder_watch_(window_->hwnd()),
       auto_flash_(AutoFlash::Parts{
           window_->timers(),
           store_,
           status_,
-          [this] { flash_.StartFlashRun(); },
+          [this] { flash_.StartFlashRun(FlashTrigger::kAuto); },
           ShowButton(ControlId::AutoFlashButton),
           ShowButton(ControlId::FlashButton),
       }),
@@ -93,6 +96,9 @@ std::function<void(bool)> Application::ShowButton(ControlId id) {
 void Application::RouteWorkerMessages() {
   window_->Route(kFlashProgress, [this](WPARAM wp, LPARAM lp) {
     flash_.OnHiddenProgress(static_cast<std::uint32_t>(wp), UnpackProgress(lp));
+  });
+  window_->Route(kFlashNoAnswer, [this](WPARAM wp, LPARAM lp) {
+    flash_.OnHiddenNoAnswer(static_cast<std::uint32_t>(wp), *TakeOwned<std::string>(lp));
   });
   window_->Route(kFlashEnded, [this](WPARAM wp, LPARAM lp) {
     const std::unique_ptr<AvrdudeExit> exit = TakeOwned<AvrdudeExit>(lp);
@@ -202,5 +208,11 @@ void Application::OnFileDropped(const std::string& path) { hex_input_.Drop(std::
 void Application::OnPortsChanged() { ports_.OnDevicesChanged(); }
 
 void Application::OnCloseRequest() { position_.Save(); }
+
+// The last hidden run's whole output, in the system's text viewer.
+void Application::OnContextClick(ControlId id) {
+  if (id == ControlId::StatusImage && !flash_.whole_output().empty())
+    ShowInTextViewer(flash_.whole_output(), L"tamrik_uploader_avrdude.txt");
+}
 
 }  // namespace tamrik::win32

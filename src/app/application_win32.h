@@ -52,6 +52,7 @@ class Application : public MainWindowEvents {
   void OnCloseRequest() override;
   void OnFileDropped(const std::string& path) override;
   void OnPortsChanged() override;
+  void OnContextClick(ControlId id) override;
   void Collapse();
   void RouteWorkerMessages();
   std::function<void(bool)> ShowButton(ControlId id);

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "flash/run_output.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
 
@@ -43,11 +44,18 @@ UniqueKernelHandle Release(PROCESS_INFORMATION& info, UniqueKernelHandle& job) {
 
 void ReadUntilExit(HWND target, std::uint32_t run_id, HANDLE error_read, HANDLE process) {
   AvrdudeOutputReader reader;
+  RunOutput output;
   FlashProgress posted;
+  bool unanswered = false;
   std::array<char, kReadChunk> buffer;
   DWORD got = 0;
   while (::ReadFile(error_read, buffer.data(), kReadChunk, &got, nullptr) && got > 0) {
     reader.Feed(std::string_view(buffer.data(), got));
+    output.Append(std::string_view(buffer.data(), got));
+    if (reader.unanswered() && !unanswered) {
+      unanswered = true;
+      PostOwned(target, kFlashNoAnswer, run_id, std::make_unique<std::string>(FromCodePage(output.Text())));
+    }
     if (reader.progress() == posted) continue;
     posted = reader.progress();
     ::PostMessageW(target, kFlashProgress, run_id, PackProgress(posted));
@@ -60,6 +68,7 @@ void ReadUntilExit(HWND target, std::uint32_t run_id, HANDLE error_read, HANDLE 
   // avrdude writes in the system's ANSI code page: the system's error texts and the paths it
   // was given (cp1251 on a Russian Windows).
   exit->reason = FromCodePage(reader.reason());
+  exit->output = FromCodePage(output.Text());
   PostOwned(target, kFlashEnded, run_id, std::move(exit));
 }
 
@@ -206,6 +215,37 @@ bool AnsiPathsWin32::Representable(std::string_view text) const {
   ::WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr,
                         &used_default);
   return used_default == FALSE;
+}
+
+std::optional<std::string> AnsiPathsWin32::AvrdudeConfig() const {
+  // Where a bare "avrdude.exe" is found: the tool's own folder first, as CreateProcess looks.
+  std::array<wchar_t, MAX_PATH> found{};
+  wchar_t* name = nullptr;
+  const DWORD length = ::SearchPathW(nullptr, kProgram, nullptr, MAX_PATH, found.data(), &name);
+  if (length == 0 || length >= MAX_PATH || name == nullptr) return std::nullopt;
+  const std::wstring config = std::wstring(found.data(), name) + L"avrdude.conf";
+  if (::GetFileAttributesW(config.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
+  return Narrow(config);
+}
+
+std::optional<std::string> ReadHexFile(const std::string& path) {
+  // Shared as a compiler writing the file expects; a file larger than any image is not read.
+  constexpr DWORD kMaxBytes = 1 << 20;
+  UniqueKernelHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    file.release();
+    return std::nullopt;
+  }
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxBytes) return std::nullopt;
+  std::string text(static_cast<std::size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  if (!text.empty() && !::ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr))
+    return std::nullopt;
+  text.resize(got);
+  return text;
 }
 
 std::optional<std::string> AnsiPathsWin32::ShortPath(std::string_view path) const {

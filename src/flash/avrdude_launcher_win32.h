@@ -28,7 +28,7 @@ namespace tamrik::win32 {
 
 class AvrdudeLauncherWin32 final : public AvrdudeLauncher {
  public:
-  // Reports of hidden runs go to this window (kFlashProgress, kFlashEnded).
+  // Reports of hidden runs go to this window (kFlashProgress, kFlashNoAnswer, kFlashEnded).
   explicit AvrdudeLauncherWin32(HWND target);
   ~AvrdudeLauncherWin32() override;
   AvrdudeLauncherWin32(const AvrdudeLauncherWin32&) = delete;
@@ -52,7 +52,12 @@ class AnsiPathsWin32 final : public AnsiPaths {
  public:
   bool Representable(std::string_view text) const override;
   std::optional<std::string> ShortPath(std::string_view path) const override;
+  std::optional<std::string> AvrdudeConfig() const override;
 };
+
+// The HEX file's bytes, read before a run; nothing when it cannot be read (or is larger than
+// any firmware image's file).
+std::optional<std::string> ReadHexFile(const std::string& path);
 
 // A hidden run's progress as kFlashProgress carries it, and back.
 LPARAM PackProgress(const FlashProgress& progress);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 
 #include "core/ascii.h"
 
@@ -18,6 +19,16 @@ constexpr int kPercentPerHash = 2;
 constexpr std::array<std::string_view, 11> kErrorWords = {
     "error", "can't", "cannot", "failed", "not responding", "not in sync", "invalid", "out of range", "mismatch",
     "no such", "unable"};
+
+// Lines avrdude writes only once the programmer has answered: the part's and the programmer's
+// details (with -v), the device's readiness and signature.
+constexpr std::array<std::string_view, 4> kAnsweredWords = {"AVR Part", "Programmer Type", "initialized",
+                                                            "device signature"};
+constexpr std::array<std::string_view, 2> kNoAnswerWords = {"not responding", "not in sync"};
+
+bool HoldsAny(std::string_view line, std::span<const std::string_view> words) {
+  return std::any_of(words.begin(), words.end(), [line](std::string_view w) { return ContainsFolded(line, w); });
+}
 
 }  // namespace
 
@@ -70,6 +81,15 @@ void AvrdudeOutputReader::OnLineByte(char c) {
 }
 
 void AvrdudeOutputReader::EndLine() {
+  if (contact_ == Contact::kWaiting) {
+    if (bar_ != Bar::kNone || HoldsAny(line_, kAnsweredWords)) {
+      contact_ = Contact::kAnswered;
+    } else if (HoldsAny(line_, kNoAnswerWords)) {
+      contact_ = Contact::kUnanswered;
+    } else if (IsErrorLine(line_)) {
+      contact_ = Contact::kFailed;
+    }
+  }
   if (bar_ == Bar::kNone && reason_.empty() && IsErrorLine(line_)) {
     if (!IsSignatureError(line_)) {
       reason_ = std::string(TrimBlanks(line_));

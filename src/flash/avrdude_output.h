@@ -37,6 +37,11 @@ class AvrdudeOutputReader {
   // one that tells the user why. A wrong device signature is passed over when another error
   // follows: with -F avrdude goes on past it, so it is not what ended the run.
   std::string reason() const;
+  // True once avrdude said that nothing answered its first attempt to reach the programmer
+  // ("programmer is not responding", "not in sync") before the programmer answered and before
+  // any other error: the board's bootloader may listen at another speed. A port that does not
+  // open or a file that cannot be read fails first with its own line, so it never counts.
+  bool unanswered() const { return contact_ == Contact::kUnanswered; }
 
  private:
   void EndLine();
@@ -49,6 +54,7 @@ class AvrdudeOutputReader {
   FlashProgress progress_;
   std::string reason_;
   std::string signature_reason_;
+  enum class Contact { kWaiting, kAnswered, kUnanswered, kFailed } contact_ = Contact::kWaiting;
 };
 
 // True when the line reads as avrdude's statement of an error (not a warning).

@@ -23,6 +23,10 @@ void AddBoards(DropDownList& list) {
   for (const Board& b : kBoards) list.Add(b.name);
 }
 
+const Board* BoardAt(int index) {
+  return index >= 0 && index < static_cast<int>(kBoards.size()) ? &kBoards[static_cast<std::size_t>(index)] : nullptr;
+}
+
 void BaudTable::Lookup(int index) {
   const bool inside = index >= 0 && index < static_cast<int>(kBoards.size());
   found_ = inside ? std::string(kBoards[static_cast<std::size_t>(index)].baud) : std::string();
@@ -56,9 +60,25 @@ void CommandFormatter::SetTemplate(const TData& value) {
   template_ = text.empty() ? std::string(kBuiltInTemplate) : std::move(text);
 }
 
+namespace {
+std::string Read(const std::function<std::string()>& source) { return source ? source() : std::string(); }
+}  // namespace
+
 void CommandFormatter::Compose() {
-  const auto read = [](const std::function<std::string()>& source) { return source ? source() : std::string(); };
-  line_ = ComposeLine(template_, {read(sources_.port), read(sources_.baud), read(sources_.hex_path)});
+  line_ = ComposeLine(template_, {Read(sources_.port), Read(sources_.baud), Read(sources_.hex_path)});
+}
+
+bool CommandFormatter::Uses(int n) const {
+  // A value no template holds: it shows in the line only where argument n was put in.
+  const std::string mark(1, '\2');
+  std::array<std::string, 3> arguments;
+  if (n < 1 || n > 3) return false;
+  arguments[static_cast<std::size_t>(n - 1)] = mark;
+  return ComposeLine(template_, arguments).find(mark) != std::string::npos;
+}
+
+std::string CommandFormatter::ComposeAtBaud(std::string_view baud) const {
+  return ComposeLine(template_, {Read(sources_.port), std::string(baud), Read(sources_.hex_path)});
 }
 
 void BoardChoice::LookupAndCompose(int index) {
@@ -69,6 +89,11 @@ void BoardChoice::LookupAndCompose(int index) {
 void BoardChoice::OnPicked(int index) {
   LookupAndCompose(index);
   WriteSetting(store_, kBoardSetting, TData(list_.SelectedText()));
+}
+
+void BoardChoice::Choose(int index) {
+  list_.Select(index);
+  OnPicked(index);
 }
 
 void BoardChoice::Restore(const TData& stored_name) {

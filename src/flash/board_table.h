@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -17,21 +18,34 @@
 
 namespace tamrik {
 
+// The ATmega328P's flash: all that a programmer other than the bootloader may write.
+inline constexpr std::uint32_t kChipFlashBytes = 32768;
+// What a bootloader leaves for the sketch: Optiboot (115200 baud) takes 512 bytes, the older
+// bootloaders (57600 baud) 2 KB at the top of the flash.
+inline constexpr std::uint32_t kOptibootRoom = 32256;
+inline constexpr std::uint32_t kOldBootloaderRoom = 30720;
+
 struct Board {
   std::string_view name;  // as listed in the board list and stored in the settings
   std::string_view baud;  // the text of %2
+  std::uint32_t room;     // bytes of flash below the bootloader
+  int twin;               // the same board with the other bootloader's speed, -1 when none
 };
 
 // In the order of the board list: a board's index is its baud rate's index. Boards are stored
 // by name, so a new one goes at the end. Nanos sold since 2018 carry the bootloader of the Uno
-// (Optiboot), which talks at 115200 baud; at 57600 they do not answer.
+// (Optiboot), which talks at 115200 baud; at 57600 they do not answer. The two Nanos are twins:
+// a run that finds no bootloader at one's speed tries the other's.
 inline constexpr std::array<Board, 5> kBoards{{
-    {"Uno", "115200"},
-    {"Nano", "57600"},
-    {"Pro Mini", "57600"},
-    {"Duemilanove", "57600"},
-    {"Nano 115200", "115200"},
+    {"Uno", "115200", kOptibootRoom, -1},
+    {"Nano", "57600", kOldBootloaderRoom, 4},
+    {"Pro Mini", "57600", kOldBootloaderRoom, -1},
+    {"Duemilanove", "57600", kOldBootloaderRoom, -1},
+    {"Nano 115200", "115200", kOptibootRoom, 1},
 }};
+
+// The board at index, or nothing outside the table.
+const Board* BoardAt(int index);
 
 // Fills a new board list with the boards in table order; the first, "Uno", becomes selected.
 void AddBoards(DropDownList& list);
@@ -83,6 +97,10 @@ class CommandFormatter {
   // The line composed last, empty before the first composition. Reading never composes.
   const std::string& line() const { return line_; }
   const std::string& line_template() const { return template_; }
+  // True when the template takes argument n (1..3) somewhere.
+  bool Uses(int n) const;
+  // The line as Compose would build it now, with another baud rate; nothing is kept.
+  std::string ComposeAtBaud(std::string_view baud) const;
 
  private:
   Sources sources_;
@@ -90,8 +108,24 @@ class CommandFormatter {
   std::string line_;
 };
 
+// The board as a run needs it beyond the line composed last.
+class RunBoard {
+ public:
+  virtual ~RunBoard() = default;
+  // The board's index in kBoards, -1 when none is selected.
+  virtual int board() const = 0;
+  // True when the template takes argument n (1..3).
+  virtual bool TemplateUses(int n) const = 0;
+  // True when the template is the built-in one (no hand-written parameter line).
+  virtual bool BuiltInTemplate() const = 0;
+  // The line with another baud rate, composed now.
+  virtual std::string LineAtBaud(std::string_view baud) const = 0;
+  // The tool's own choice of board: selected, and stored as the user's pick is.
+  virtual void Choose(int index) = 0;
+};
+
 // The board list's behaviour: the user's pick and the restore at startup.
-class BoardChoice {
+class BoardChoice final : public RunBoard {
  public:
   BoardChoice(DropDownList& list, BaudTable& bauds, CommandFormatter& formatter, SettingsStore& store)
       : list_(list), bauds_(bauds), formatter_(formatter), store_(store) {}
@@ -102,6 +136,14 @@ class BoardChoice {
   // With the stored board name, at startup: selected by name (no event), the baud rate looked
   // up with the selected index (-1 when none) and the line composed. Nothing is written.
   void Restore(const TData& stored_name);
+  // The tool's own choice (the board answered at its twin's speed): selected without an event,
+  // the baud rate looked up and the line composed, then the board's name is written.
+  void Choose(int index) override;
+
+  int board() const override { return bauds_.index(); }
+  bool TemplateUses(int n) const override { return formatter_.Uses(n); }
+  bool BuiltInTemplate() const override { return formatter_.line_template() == CommandFormatter::kBuiltInTemplate; }
+  std::string LineAtBaud(std::string_view baud) const override { return formatter_.ComposeAtBaud(baud); }
 
  private:
   void LookupAndCompose(int index);

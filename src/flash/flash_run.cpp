@@ -1,6 +1,7 @@
 #include "flash/flash_run.h"
 
 #include "flash/failure_advice.h"
+#include "flash/hex_check.h"
 #include "settings/settings.h"
 
 namespace tamrik {
@@ -20,8 +21,26 @@ std::optional<std::string> ParametersForAnsi(const std::string& line, const std:
   return out;
 }
 
+std::string WithConfigPath(const std::string& line, const AnsiPaths& paths) {
+  for (std::size_t at = line.find("-C"); at != std::string::npos; at = line.find("-C", at + 1))
+    if (at == 0 || line[at - 1] == ' ' || line[at - 1] == '\t') return line;
+  const std::optional<std::string> config = paths.AvrdudeConfig();
+  if (!config || paths.Representable(*config)) return line;
+  const std::optional<std::string> short_path = paths.ShortPath(*config);
+  if (!short_path || !paths.Representable(*short_path)) return line;
+  return "-C \"" + *short_path + "\" " + line;
+}
+
 std::string FlashReasons::ExitCode(std::uint32_t code) {
   return "avrdude завершился с кодом " + std::to_string(code);
+}
+
+std::string FlashReasons::BothSpeeds(std::string_view first, std::string_view second) {
+  return "Плата не ответила ни на " + std::string(first) + ", ни на " + std::string(second) + " бод.";
+}
+
+std::string FlashReasons::TwinChosen(const Board& twin) {
+  return "Плата ответила на " + std::string(twin.baud) + " бод: выбрана «" + std::string(twin.name) + "»";
 }
 
 FlashRunner::FlashRunner(Parts parts)
@@ -52,35 +71,92 @@ void FlashRunner::PickConsoleMode(std::int32_t v) {
   ApplyConsoleMode(TData(v));
 }
 
-void FlashRunner::StartFlashRun() {
+void FlashRunner::StartFlashRun(FlashTrigger trigger) {
   const std::int32_t mode = console_mode_.state();
   if (mode != 0 && mode != 1) return;
+  if (!HexFileAllows(trigger)) return;
   // A "Нет изменений." still pending from an earlier run must not replace "Прошиваю ..."
   // while this one goes on.
   hidden_done_timer_->Stop();
   console_done_timer_->Stop();
+  if (board_noted_) {
+    board_noted_ = false;
+    parts_.status.SetNote(StatusNote::kBoard, {});
+  }
   parts_.status.ShowStatus(FlashStatus::kFlashing);
   (mode == 1 ? hidden_start_timer_ : console_start_timer_)->Start();
 }
 
+bool FlashRunner::HexFileAllows(FlashTrigger trigger) {
+  hex_size_.reset();
+  if (parts_.board == nullptr || !parts_.read_file || !parts_.board->TemplateUses(3)) return true;
+  const std::string path = parts_.hex_path();
+  const std::optional<std::string> text = path.empty() ? std::nullopt : parts_.read_file(path);
+  if (!text) return true;  // avrdude says why it cannot read it
+  // Another programmer than the bootloader, named by a hand-written line, may use it all.
+  const Board* board = BoardAt(parts_.board->board());
+  room_ = board != nullptr && parts_.board->BuiltInTemplate() ? board->room : kChipFlashBytes;
+  const HexVerdict verdict = CheckHex(*text, room_);
+  if (verdict.kind == HexVerdict::Kind::kFits) {
+    hex_size_ = verdict.size;
+    return true;
+  }
+  if (verdict.kind == HexVerdict::Kind::kUnfinished && trigger == FlashTrigger::kAuto) return false;
+  hidden_done_timer_->Stop();
+  console_done_timer_->Stop();
+  parts_.status.ShowFailure(HexFailureText(verdict, room_));
+  return false;
+}
+
+std::optional<std::string> FlashRunner::Readable(const std::string& line) {
+  const std::optional<std::string> ansi = ParametersForAnsi(line, parts_.hex_path(), parts_.ansi);
+  if (!ansi) {
+    parts_.status.ShowFailure(FlashReasons::kUnreadablePath);
+    return std::nullopt;
+  }
+  return WithConfigPath(*ansi, parts_.ansi);
+}
+
 std::optional<std::string> FlashRunner::BeginLaunch() {
-  std::optional<std::string> line = ParametersForAnsi(parts_.parameters(), parts_.hex_path(), parts_.ansi);
   // The run held so far ends first, in either mode: two avrdudes cannot share the board's port.
   parts_.launcher.StopHidden();
   held_run_.reset();
   rewritten_during_run_ = false;  // this avrdude reads the file as it is now
-  if (!line) parts_.status.ShowFailure(FlashReasons::kUnreadablePath);
-  return line;
+  twin_ = -1;
+  tried_twin_ = -1;
+  return Readable(parts_.parameters());
+}
+
+void FlashRunner::StartHidden(const std::string& line) {
+  whole_output_ += "avrdude.exe " + line + "\r\n";
+  const std::uint32_t id = next_run_id_++;
+  if (const std::optional<std::string> error = parts_.launcher.StartHidden(id, line)) {
+    whole_output_ += *error;
+    return parts_.status.ShowFailure(*error);
+  }
+  held_run_ = id;
 }
 
 void FlashRunner::LaunchHidden() {
   const std::optional<std::string> line = BeginLaunch();
   if (!line) return;
-  const std::uint32_t id = next_run_id_++;
-  if (const std::optional<std::string> error = parts_.launcher.StartHidden(id, *line)) {
-    return parts_.status.ShowFailure(*error);
+  // Only where the line takes the board's baud rate can the twin's speed be tried.
+  if (parts_.board != nullptr && parts_.board->TemplateUses(2)) {
+    if (const Board* board = BoardAt(parts_.board->board())) twin_ = board->twin;
   }
-  held_run_ = id;
+  whole_output_.clear();
+  StartHidden(*line);
+}
+
+void FlashRunner::OnHiddenNoAnswer(std::uint32_t run_id, const std::string& output) {
+  if (held_run_ != run_id || twin_ < 0) return;
+  tried_twin_ = twin_;
+  twin_ = -1;
+  parts_.launcher.StopHidden();
+  held_run_.reset();
+  whole_output_ += output + "\r\n";
+  const std::optional<std::string> line = Readable(parts_.board->LineAtBaud(kBoards[static_cast<std::size_t>(tried_twin_)].baud));
+  if (line) StartHidden(*line);
 }
 
 void FlashRunner::LaunchConsole() {
@@ -90,6 +166,7 @@ void FlashRunner::LaunchConsole() {
   if (exit.start_error) return parts_.status.ShowFailure(*exit.start_error);
   if (exit.exit_code != 0) return parts_.status.ShowFailure(FlashReasons::ExitCode(exit.exit_code));
   parts_.status.ShowStatus(FlashStatus::kDone);
+  if (hex_size_) parts_.status.ShowDetail(SizeText(*hex_size_, room_));
   console_done_timer_->Start();
 }
 
@@ -101,11 +178,26 @@ void FlashRunner::OnHiddenProgress(std::uint32_t run_id, const FlashProgress& pr
 void FlashRunner::OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit) {
   if (held_run_ != run_id) return;
   held_run_.reset();
+  twin_ = -1;
+  whole_output_ += exit.output;
   if (exit.exit_code != 0) {
-    return parts_.status.ShowFailure(exit.reason.empty() ? FlashReasons::ExitCode(exit.exit_code)
-                                                         : ExplainReason(exit.reason));
+    std::string reason = exit.reason.empty() ? FlashReasons::ExitCode(exit.exit_code) : ExplainReason(exit.reason);
+    if (tried_twin_ >= 0) {
+      const int first = kBoards[static_cast<std::size_t>(tried_twin_)].twin;
+      reason += "\n" + FlashReasons::BothSpeeds(kBoards[static_cast<std::size_t>(first)].baud,
+                                               kBoards[static_cast<std::size_t>(tried_twin_)].baud);
+    }
+    reason += "\n";
+    reason += FlashReasons::kWholeOutput;
+    return parts_.status.ShowFailure(reason);
   }
   parts_.status.ShowStatus(FlashStatus::kDone);
+  if (hex_size_) parts_.status.ShowDetail(SizeText(*hex_size_, room_));
+  if (tried_twin_ >= 0) {
+    parts_.board->Choose(tried_twin_);
+    board_noted_ = true;
+    parts_.status.SetNote(StatusNote::kBoard, FlashReasons::TwinChosen(kBoards[static_cast<std::size_t>(tried_twin_)]));
+  }
   hidden_done_timer_->Start();
 }
 

@@ -26,6 +26,7 @@
 #include "core/data.h"
 #include "core/timer.h"
 #include "flash/avrdude_output.h"
+#include "flash/board_table.h"
 #include "flash/mode_toggle.h"
 #include "settings/settings_store.h"
 
@@ -45,9 +46,13 @@ struct FlashStatus {
 };
 
 // Lines the status tooltip adds under the status text while something needs the user's eye:
-// the HEX file's folder is not being watched; the settings are not being kept.
-enum class StatusNote { kWatch, kSettings, kPort };
-inline constexpr int kStatusNoteCount = 3;
+// the HEX file's folder is not being watched; the settings are not being kept; the board moved
+// to another port; the tool chose the board's twin (until the next run).
+enum class StatusNote { kWatch, kSettings, kPort, kBoard };
+inline constexpr int kStatusNoteCount = 4;
+
+// What started a run: a click, or the auto-flash delay after a rewrite.
+enum class FlashTrigger { kClick, kAuto };
 
 // What a run shows; the status indicator implements it.
 class FlashStatusSink {
@@ -60,6 +65,8 @@ class FlashStatusSink {
   virtual void ShowFailure(std::string_view reason) = 0;
   // How far a hidden run's write or verify has come.
   virtual void ShowProgress(const FlashProgress& progress) = 0;
+  // A line under the status text, until the status changes.
+  virtual void ShowDetail(std::string_view /*text*/) {}
 };
 
 // The outcome of a finished avrdude, or why it could not be started.
@@ -67,6 +74,7 @@ struct AvrdudeExit {
   std::optional<std::string> start_error;  // set when avrdude could not be started
   std::uint32_t exit_code = 0;
   std::string reason;  // hidden runs: the error line avrdude gave, empty when none
+  std::string output;  // hidden runs: what avrdude wrote (bounded, see RunOutput), as UTF-8
 };
 
 // Starts avrdude.exe (a bare program name, found by the system's search rule) with a
@@ -94,6 +102,8 @@ class AnsiPaths {
   virtual bool Representable(std::string_view text) const = 0;
   // The short (8.3) form of an existing path, or nothing where the volume has none.
   virtual std::optional<std::string> ShortPath(std::string_view path) const = 0;
+  // The avrdude.conf beside the avrdude.exe a run starts, when there is one.
+  virtual std::optional<std::string> AvrdudeConfig() const { return std::nullopt; }
 };
 
 // The parameter line as avrdude can read it: unchanged when the ANSI code page holds it;
@@ -101,6 +111,10 @@ class AnsiPaths {
 // even that cannot be read.
 std::optional<std::string> ParametersForAnsi(const std::string& line, const std::string& hex_path,
                                              const AnsiPaths& paths);
+// avrdude finds its avrdude.conf by the ANSI form of its own folder; where the code page lacks
+// that folder's letters, the line is given "-C" with the file's short path first. Unchanged
+// when the line has a -C of its own, or no short path can be read either.
+std::string WithConfigPath(const std::string& line, const AnsiPaths& paths);
 
 // Reasons the tool gives itself (avrdude's own lines are shown as avrdude wrote them).
 struct FlashReasons {
@@ -108,6 +122,10 @@ struct FlashReasons {
       "avrdude не сможет прочесть путь к HEX-файлу: в нём есть символы вне кодовой страницы системы, а "
       "короткого имени у файла нет";
   static std::string ExitCode(std::uint32_t code);
+  // The last line of the failure status of a hidden run.
+  static constexpr std::string_view kWholeOutput = "Весь вывод avrdude: правый щелчок по картинке.";
+  static std::string BothSpeeds(std::string_view first, std::string_view second);
+  static std::string TwinChosen(const Board& twin);
 };
 
 class FlashRunner {
@@ -122,13 +140,20 @@ class FlashRunner {
     std::function<std::string()> hex_path;    // the HEX path of that line
     std::function<void(bool)> show_console_show_button;
     std::function<void(bool)> show_console_hide_button;
+    // The board and its line; without it the HEX file is not checked and no twin is tried.
+    RunBoard* board = nullptr;
+    // The file's bytes, or nothing when it cannot be read.
+    std::function<std::optional<std::string>(const std::string& path)> read_file;
   };
 
   explicit FlashRunner(Parts parts);
   FlashRunner(const FlashRunner&) = delete;
   FlashRunner& operator=(const FlashRunner&) = delete;
 
-  void StartFlashRun();
+  // Reads the HEX file first (when the line names it): a file that cannot be flashed shows the
+  // failure status and no run starts; one still being written, in auto-flash mode, changes
+  // nothing (its next rewrite decides).
+  void StartFlashRun(FlashTrigger trigger = FlashTrigger::kClick);
   // "Показывать консоль" shows ConsoleShowButton for any v other than 0; HiddenState becomes
   // v XOR 1; "Прятать консоль" is shown when HiddenState is not 0.
   void ApplyConsoleMode(const TData& v);
@@ -141,6 +166,13 @@ class FlashRunner {
   // Reports of a hidden run, on the window thread; those of a run no longer held are dropped.
   void OnHiddenProgress(std::uint32_t run_id, const FlashProgress& progress);
   void OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit);
+  // A hidden run's avrdude found nothing answering its first attempt (output: what it wrote
+  // so far). For a board with a twin, on a line that takes the baud rate, that avrdude is
+  // ended and the run goes on at the twin's speed, once.
+  void OnHiddenNoAnswer(std::uint32_t run_id, const std::string& output);
+
+  // The last hidden run's parameter line and output (both speeds' when the twin was tried).
+  const std::string& whole_output() const { return whole_output_; }
 
   // 1: runs are hidden; 0: runs show the console; anything else: StartFlashRun does nothing.
   std::int32_t hidden_state() const { return console_mode_.state(); }
@@ -148,6 +180,10 @@ class FlashRunner {
   std::optional<std::uint32_t> held_run() const { return held_run_; }
 
  private:
+  bool HexFileAllows(FlashTrigger trigger);
+  // The line as avrdude can read it, or nothing (and the failure shown).
+  std::optional<std::string> Readable(const std::string& line);
+  void StartHidden(const std::string& line);
   void LaunchHidden();
   void LaunchConsole();
   // The line for a new run, after the held run has ended; nothing (and the failure shown)
@@ -166,6 +202,13 @@ class FlashRunner {
   std::uint32_t next_run_id_ = 1;
   // The HEX file was rewritten after avrdude of the current or last run had started.
   bool rewritten_during_run_ = false;
+  // The HEX file checked at the start of the run: its size and the room for it.
+  std::optional<std::uint32_t> hex_size_;
+  std::uint32_t room_ = kChipFlashBytes;
+  int twin_ = -1;        // the twin a run that finds no answer goes on with
+  int tried_twin_ = -1;  // the twin the run went on with
+  bool board_noted_ = false;
+  std::string whole_output_;
 };
 
 }  // namespace tamrik

@@ -398,12 +398,18 @@ LRESULT CALLBACK MainWindow::LinkSubclass(HWND hwnd, UINT msg, WPARAM wp, LPARAM
   return ::DefSubclassProc(hwnd, msg, wp, lp);
 }
 
+// A child's right-click reaches its parent as WM_CONTEXTMENU naming the child.
+void MainWindow::OnContextMenu(HWND child) {
+  if (events_ != nullptr && child == status_image_->hwnd()) events_->OnContextClick(ControlId::StatusImage);
+}
+
 LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_LBUTTONDOWN:
     case WM_RBUTTONDOWN:
     case WM_MBUTTONDOWN: StartMove(); return 0;
     case WM_COMMAND: OnCommand(wp, lp); return 0;
+    case WM_CONTEXTMENU: OnContextMenu(reinterpret_cast<HWND>(wp)); return 0;
     case kSelectionChanged: OnSelectionChanged(static_cast<ControlId>(wp)); return 0;
     case WM_DRAWITEM: return OnDrawItem(*reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
     case WM_CTLCOLORSTATIC: return OnControlColour(reinterpret_cast<HDC>(wp), reinterpret_cast<HWND>(lp));

@@ -37,6 +37,8 @@ class MainWindowEvents {
   virtual void OnFileDropped(const std::string& path) = 0;
   // The system announced a device arriving or leaving that may be a serial port.
   virtual void OnPortsChanged() = 0;
+  // A right-click (or the context menu key) on the status picture.
+  virtual void OnContextClick(ControlId /*id*/) {}
 };
 
 class MainWindow : public WindowBase {
@@ -86,6 +88,7 @@ class MainWindow : public WindowBase {
   HWND CreateStandardControl(const ControlSpec& spec);
   void StartMove();
   void OnCommand(WPARAM wp, LPARAM lp);
+  void OnContextMenu(HWND child);
   void OnSelectionChanged(ControlId id);
   LRESULT OnDrawItem(const DRAWITEMSTRUCT& item);
   LRESULT OnControlColour(HDC dc, HWND control);

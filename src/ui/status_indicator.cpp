@@ -104,6 +104,11 @@ void StatusIndicator::ShowProgress(const FlashProgress& progress) {
   SetHint(text);
 }
 
+void StatusIndicator::ShowDetail(std::string_view text) {
+  if (text.empty()) return;
+  SetHint(hint_ + "\n" + std::string(text));
+}
+
 void StatusIndicator::ShowFrame(std::size_t k) {
   frame_ = k;
   view_.ShowPicture(frames_[k].pixels, width_, height_);

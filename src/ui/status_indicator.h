@@ -69,6 +69,8 @@ class StatusIndicator : public FlashStatusSink {
   // While "Прошиваю ..." is shown: the bar on the picture and the percentage in the tooltip.
   // Ignored in any other status.
   void ShowProgress(const FlashProgress& progress) override;
+  // A line under the status text (the size of a flashed file), until the status changes.
+  void ShowDetail(std::string_view text) override;
   // The notes follow the status text in the tooltip, each on a line of its own, in the order
   // of StatusNote, whatever the status.
   void SetNote(StatusNote note, std::string_view text) override;

@@ -18,6 +18,9 @@ enum PrivateMessage : UINT {
   // A hidden avrdude run has ended (avrdude exited, its error stream drained), or its reader
   // failed. wParam: the run id; lParam: AvrdudeExit*.
   kFlashEnded,
+  // A hidden run's avrdude found nothing answering its first attempt. wParam: the run id;
+  // lParam: std::string* (its output so far, as UTF-8).
+  kFlashNoAnswer,
   // The folder watch (flash/folder_watch_win32.h carries the payload types); wParam: the
   // watch id.
   // The watch is in place. lParam: std::optional<std::uint64_t>* (the HEX file's stamp).

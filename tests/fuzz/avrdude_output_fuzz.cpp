@@ -3,7 +3,8 @@
 //
 // Properties: the progress stays within 0..100 % and its phase is one of the three; the reason
 // is at most one kept line and holds no line end; and cutting the stream differently changes
-// nothing: pieces of any size give what the whole stream fed at once gives.
+// nothing: pieces of any size give what the whole stream fed at once gives (the progress, the
+// reason and whether nothing answered).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -26,6 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   FUZZ_CHECK(pieces.progress() == whole.progress());
   FUZZ_CHECK(pieces.reason() == whole.reason());
+  FUZZ_CHECK(pieces.unanswered() == whole.unanswered());
   const int percent = whole.progress().percent;
   FUZZ_CHECK(percent >= 0 && percent <= 100);
   const FlashPhase phase = whole.progress().phase;

@@ -2,11 +2,14 @@
 # the benchmark of a real flash; sourced after scripts/setup.sh, not run.
 #
 #   real_setup                  builds and starts what is needed (avrdude, the board, the display)
-#   real_tool DIR PORT HEX AUTO starts the tool from DIR (made here) with those settings; its
+#   real_tool DIR PORT HEX AUTO [BOARD]
+#                               starts the tool from DIR (made here) with those settings (the
+#                               board "Uno" unless given); its
 #                               status changes go to DIR/status.log, one stamped line each;
 #                               with REAL_RUSSIAN=1 it runs as on a Russian Windows (code page 1251)
 #   real_wait DIR TEXT SECONDS  waits for a status line that holds TEXT (0 when seen)
-#   real_click                  clicks the status picture (a flash by hand)
+#   real_click [BUTTON]         clicks the status picture (a flash by hand; button 3: the
+#                               right-click that opens the whole output)
 #   real_close DIR              closes the tool
 #   real_board_start N ARGS...  the simulated Uno on COMN, its lines in $REAL_WORK/comN.log
 
@@ -43,12 +46,12 @@ real_board_start() {
 }
 
 real_tool() {
-  local dir=$1 port=$2 hex=$3 auto=$4
+  local dir=$1 port=$2 hex=$3 auto=$4 board=${5:-Uno}
   mkdir -p "$dir"
   cp build/windows/tamrik_uploader.exe "$REAL_AVRDUDE/avrdude.exe" "$REAL_AVRDUDE/avrdude.conf" "$dir/"
   # UTF-16, as the tool writes it, so a path in any language reads the same in any code page.
   { printf '\xff\xfe'
-    printf '[Init]\r\nHEX=%s\r\nPort=%s\r\nArduino=Uno\r\nAuto=%s\r\n' "$(winepath -w "$hex")" "$port" "$auto" |
+    printf '[Init]\r\nHEX=%s\r\nPort=%s\r\nArduino=%s\r\nAuto=%s\r\n' "$(winepath -w "$hex")" "$port" "$board" "$auto" |
       iconv -f UTF-8 -t UTF-16LE
   } >"$dir/tamrik_uploader.ini"
   local locale=()
@@ -93,7 +96,7 @@ real_click() {
   local wid X Y WIDTH HEIGHT SCREEN
   wid=$(xdotool search --onlyvisible --name '^Tamrik Uploader$' | head -n1)
   eval "$(xdotool getwindowgeometry --shell "$wid")"
-  xdotool mousemove $((X + 20)) $((Y + 20)) click 1
+  xdotool mousemove $((X + 20)) $((Y + 20)) click "${1:-1}"
 }
 
 real_close() {

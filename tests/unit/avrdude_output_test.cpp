@@ -98,6 +98,42 @@ TEST(AvrdudeOutput, RealOutputGivesTheLineThatSaysWhy) {
   }
 }
 
+// Whether a run may go on at the board's twin speed: only when nothing answered avrdude's first
+// attempt, before any other failure and before any sign of the programmer.
+TEST(AvrdudeOutput, OnlyAnUnansweredFirstAttemptCallsForTheOtherSpeed) {
+  const struct {
+    const char* name;
+    std::string text;
+    bool unanswered;
+  } cases[] = {
+      {"success", Sample("success"), false},
+      {"no_board: silence at this speed", Sample("no_board"), true},
+      {"no_port", Sample("no_port"), false},
+      {"busy_port", Sample("busy_port"), false},
+      {"missing_hex", Sample("missing_hex"), false},
+      {"not_hex", Sample("not_hex"), false},
+      {"too_large", Sample("too_large"), false},
+      {"no_config", Sample("no_config"), false},
+      {"board_killed: silence after the programmer answered", Sample("board_killed"), false},
+      {"the first line of the first attempt is enough",
+       "         Overriding Baud Rate          : 57600\r\navrdude stk500_recv() error: programmer is not responding\r\n",
+       true},
+      {"without -v, as 7.1 words it then",
+       "avrdude error: programmer is not responding\r\navrdude warning: attempt 1 of 10: not in sync: resp=0x00\r\n",
+       true},
+      {"a garbled answer at the wrong speed",
+       "avrdude stk500_getsync() warning: attempt 1 of 10: not in sync: resp=0x30\r\n", true},
+      {"not yet: the line has not ended", "avrdude stk500_recv() error: programmer is not resp", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_FALSE(c.text.empty());
+    AvrdudeOutputReader reader;
+    for (std::size_t at = 0; at < c.text.size(); at += 5) reader.Feed(std::string_view(c.text).substr(at, 5));
+    EXPECT_EQ(reader.unanswered(), c.unanswered);
+  }
+}
+
 TEST(AvrdudeOutput, AFloodKeepsTheReaderSmall) {
   AvrdudeOutputReader reader;
   const std::string chunk(1 << 20, 'x');

@@ -31,6 +31,7 @@ class RecordingSink : public FlashStatusSink {
   void SetNote(StatusNote note, std::string_view text) override {
     shown.push_back({clock_.now(), "note " + std::to_string(static_cast<int>(note)) + ": " + std::string(text)});
   }
+  void ShowDetail(std::string_view text) override { shown.push_back({clock_.now(), "detail: " + std::string(text)}); }
   std::vector<Shown> shown;
 
  private:
@@ -65,12 +66,33 @@ class AsciiPaths : public AnsiPaths {
       if (c >= 0x80) return false;
     return true;
   }
-  std::optional<std::string> ShortPath(std::string_view) const override {
+  std::optional<std::string> ShortPath(std::string_view path) const override {
     if (!short_names) return std::nullopt;
+    if (path.ends_with(".conf")) return std::string("C:\\MOIPRO~1\\AVRDUDE.CON");
     return std::string("C:\\FW\\BLINK~1.HEX");
   }
+  std::optional<std::string> AvrdudeConfig() const override { return config; }
   bool short_names = true;
+  std::optional<std::string> config;
 };
+
+// The board list as the runs see it: the line at another speed is "-b<baud>".
+class FakeBoard : public RunBoard {
+ public:
+  int board() const override { return index; }
+  bool TemplateUses(int n) const override { return n == 2 ? uses_baud : n == 3 ? uses_hex : true; }
+  bool BuiltInTemplate() const override { return built_in; }
+  std::string LineAtBaud(std::string_view baud) const override { return "-b" + std::string(baud); }
+  void Choose(int i) override { chosen.push_back(i); }
+  int index = 0;
+  bool uses_baud = true;
+  bool uses_hex = true;
+  bool built_in = true;
+  std::vector<int> chosen;
+};
+
+// The failure status of a hidden run ends with where to read avrdude's whole output.
+std::string WholeOutputLine() { return "\n" + std::string(FlashReasons::kWholeOutput); }
 
 class FlashRunTest : public ::testing::Test {
  protected:
@@ -83,7 +105,12 @@ class FlashRunTest : public ::testing::Test {
             [this] { return line_; },
             [this] { return hex_; },
             [this](bool v) { buttons_.push_back(std::string("show ") + (v ? "1" : "0")); },
-            [this](bool v) { buttons_.push_back(std::string("hide ") + (v ? "1" : "0")); }};
+            [this](bool v) { buttons_.push_back(std::string("hide ") + (v ? "1" : "0")); },
+            &board_,
+            [this](const std::string& path) -> std::optional<std::string> {
+              files_read_.push_back(path);
+              return file_;
+            }};
   }
   std::vector<std::string> Shown() const {
     std::vector<std::string> out;
@@ -99,6 +126,9 @@ class FlashRunTest : public ::testing::Test {
   std::string line_ = "-P\\\\.\\COM3 -Uflash:w:\"C:\\fw\\blink.hex\":i";
   std::string hex_ = "C:\\fw\\blink.hex";
   std::vector<std::string> buttons_;
+  FakeBoard board_;
+  std::optional<std::string> file_;  // the HEX file's text; nothing: it cannot be read
+  std::vector<std::string> files_read_;
   FlashRunner runner_{Parts()};
 };
 
@@ -145,7 +175,7 @@ TEST_F(FlashRunTest, AHiddenRunGoesFromFlashingToDoneToNoChangesByAvrdudesExit) 
 
   runner_.OnHiddenProgress(1, {FlashPhase::kWriting, 40});
   clock_.Advance(3000);
-  runner_.OnHiddenExit(1, AvrdudeExit{std::nullopt, 0, ""});
+  runner_.OnHiddenExit(1, AvrdudeExit{std::nullopt, 0, "", {}});
   clock_.Advance(2000);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 progress 1 40", "3100 status 3", "5100 status 0"}));
   EXPECT_FALSE(runner_.held_run());
@@ -158,11 +188,11 @@ TEST_F(FlashRunTest, FailuresShowTheFailureStatusWithTheirReasonAndStay) {
     AvrdudeExit exit;
     std::string shown;
   } cases[] = {
-      {"exit 1 with a reason line", std::nullopt, {std::nullopt, 1, "avrdude: ser_open(): can't open device"},
-       "failure: " + std::string(kFailureAdvice[0].advice) + "\navrdude: ser_open(): can't open device"},
-      {"exit 1 with a reason the advice does not know", std::nullopt, {std::nullopt, 1, "avrdude: something new"},
-       "failure: avrdude: something new"},
-      {"exit 1 without one", std::nullopt, {std::nullopt, 1, ""}, "failure: avrdude завершился с кодом 1"},
+      {"exit 1 with a reason line", std::nullopt, {std::nullopt, 1, "avrdude: ser_open(): can't open device", {}},
+       "failure: " + std::string(kFailureAdvice[0].advice) + "\navrdude: ser_open(): can't open device" + WholeOutputLine()},
+      {"exit 1 with a reason the advice does not know", std::nullopt, {std::nullopt, 1, "avrdude: something new", {}},
+       "failure: avrdude: something new" + WholeOutputLine()},
+      {"exit 1 without one", std::nullopt, {std::nullopt, 1, "", {}}, "failure: avrdude завершился с кодом 1" + WholeOutputLine()},
       {"cannot start", std::string("avrdude.exe не найден"), {}, "failure: avrdude.exe не найден"},
   };
   runner_.ApplyConsoleMode(TData(0));
@@ -182,13 +212,13 @@ TEST_F(FlashRunTest, FailuresShowTheFailureStatusWithTheirReasonAndStay) {
 
 TEST_F(FlashRunTest, ConsoleRunsEndWithAvrdudesExitCode) {
   runner_.ApplyConsoleMode(TData(1));
-  launcher_.console_exit = {std::nullopt, 0, ""};
+  launcher_.console_exit = {std::nullopt, 0, "", {}};
   runner_.StartFlashRun();
   clock_.Advance(2100);
-  launcher_.console_exit = {std::nullopt, 2, ""};
+  launcher_.console_exit = {std::nullopt, 2, "", {}};
   runner_.StartFlashRun();
   clock_.Advance(10000);
-  launcher_.console_exit = {std::string("avrdude.exe не найден"), 0, ""};
+  launcher_.console_exit = {std::string("avrdude.exe не найден"), 0, "", {}};
   runner_.StartFlashRun();
   clock_.Advance(100);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 status 3", "2100 status 0", "2100 status 2",
@@ -211,7 +241,7 @@ TEST_F(FlashRunTest, ANewRunStopsThePendingDoneTimerAndEndsTheHeldRun) {
   clock_.Advance(100);
   EXPECT_EQ(runner_.held_run(), 3u);
   runner_.OnHiddenProgress(2, {FlashPhase::kWriting, 50});
-  runner_.OnHiddenExit(2, {std::nullopt, 1, "late"});  // the ended run's reports are dropped
+  runner_.OnHiddenExit(2, {std::nullopt, 1, "late", {}});  // the ended run's reports are dropped
   clock_.Advance(5000);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 status 3", "1600 status 2", "1700 status 2"}))
       << "no \"Нет изменений.\" while a run goes on";
@@ -260,7 +290,7 @@ TEST_F(FlashRunTest, ARewriteDuringARunOrAfterDoneIsNeverFollowedByNoChanges) {
       {"hidden, 0.5 s after done", 0, 1600, 0, {"0 status 2", "1100 status 3"}},
       {"hidden, 1.9 s after done", 0, 3000, 0, {"0 status 2", "1100 status 3"}},
       {"hidden, during the run", 0, 600, 0, {"0 status 2", "1100 status 3", "3100 status 1"}},
-      {"hidden, during the run that fails", 0, 600, 1, {"0 status 2", "1100 failure: avrdude завершился с кодом 1"}},
+      {"hidden, during the run that fails", 0, 600, 1, {"0 status 2", "1100 failure: avrdude завершился с кодом 1" + WholeOutputLine()}},
       {"hidden, before avrdude started: it read the new file", 0, 50, 0,
        {"0 status 2", "1100 status 3", "3100 status 0"}},
       {"hidden, 2.1 s after done: too late to matter", 0, 3200, 0, {"0 status 2", "1100 status 3", "3100 status 0"}},
@@ -272,9 +302,9 @@ TEST_F(FlashRunTest, ARewriteDuringARunOrAfterDoneIsNeverFollowedByNoChanges) {
     testing::FakeClock clock;
     RecordingSink sink{clock};
     FakeLauncher launcher{clock};
-    launcher.console_exit = {std::nullopt, c.exit_code, ""};
+    launcher.console_exit = {std::nullopt, c.exit_code, "", {}};
     FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
-                                          [this] { return hex_; }, [](bool) {}, [](bool) {}}};
+                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, nullptr, nullptr}};
     runner.ApplyConsoleMode(TData(c.console));
     runner.StartFlashRun();
     bool rewritten = false;
@@ -286,7 +316,7 @@ TEST_F(FlashRunTest, ARewriteDuringARunOrAfterDoneIsNeverFollowedByNoChanges) {
     };
     for (std::uint64_t t = 0; t < 6000; t += 50) {
       rewrite_when_due();
-      if (t == 1100 && runner.held_run()) runner.OnHiddenExit(*runner.held_run(), {std::nullopt, c.exit_code, ""});
+      if (t == 1100 && runner.held_run()) runner.OnHiddenExit(*runner.held_run(), {std::nullopt, c.exit_code, "", {}});
       rewrite_when_due();
       clock.Advance(50);
     }
@@ -306,6 +336,168 @@ TEST_F(FlashRunTest, AfterARunThatSawARewriteTheNextRunStartsClean) {
   runner_.OnHiddenExit(2, {});
   clock_.Advance(2000);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 status 2", "200 status 3", "2200 status 0"}));
+}
+
+// A Nano whose bootloader talks at the other Nano's speed: at the first sign that nothing
+// answers, that avrdude ends and the run goes on at the twin's speed.
+TEST_F(FlashRunTest, ABoardWithATwinIsTriedAtTheTwinsSpeedWhenNothingAnswers) {
+  board_.index = 1;  // "Nano", 57600
+  runner_.ApplyConsoleMode(TData(0));
+  runner_.StartFlashRun();
+  clock_.Advance(100);
+  runner_.OnHiddenNoAnswer(1, "not responding");
+  ASSERT_EQ(runner_.held_run(), 2u) << "at once, no second delay";
+  EXPECT_EQ(launcher_.log.back().what, "hidden 2: -b115200");
+  EXPECT_EQ(launcher_.log[launcher_.log.size() - 2].what, "stop hidden") << "the first avrdude ended first";
+  runner_.OnHiddenNoAnswer(2, "not responding");  // the twin is tried once
+  EXPECT_EQ(runner_.held_run(), 2u);
+  runner_.OnHiddenProgress(2, {FlashPhase::kWriting, 50});
+  EXPECT_TRUE(board_.chosen.empty()) << "nothing chosen before the twin has answered all through";
+  clock_.Advance(3000);
+  runner_.OnHiddenExit(2, {std::nullopt, 0, "", "done"});
+  EXPECT_EQ(board_.chosen, std::vector<int>{4}) << "\"Nano 115200\" selected and stored";
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 progress 1 50", "3100 status 3",
+                                               "3100 note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»"}));
+  EXPECT_EQ(runner_.whole_output(), "avrdude.exe " + line_ + "\r\nnot responding\r\navrdude.exe -b115200\r\ndone");
+  runner_.StartFlashRun();
+  EXPECT_EQ(sink_.shown.back().what, "status 2");
+  EXPECT_EQ(sink_.shown[sink_.shown.size() - 2].what, "note 3: ") << "the note goes with the next run";
+}
+
+TEST_F(FlashRunTest, WhenTheTwinsSpeedFailsTooBothSpeedsAreNamed) {
+  board_.index = 4;  // "Nano 115200"
+  runner_.ApplyConsoleMode(TData(0));
+  runner_.StartFlashRun();
+  clock_.Advance(100);
+  runner_.OnHiddenNoAnswer(1, "");
+  EXPECT_EQ(launcher_.log.back().what, "hidden 2: -b57600");
+  runner_.OnHiddenExit(2, {std::nullopt, 1, "avrdude stk500_recv() error: programmer is not responding", {}});
+  EXPECT_EQ(sink_.shown.back().what, "failure: " + ExplainReason("avrdude stk500_recv() error: programmer is not responding") +
+                                         "\nПлата не ответила ни на 115200, ни на 57600 бод." + WholeOutputLine());
+  EXPECT_TRUE(board_.chosen.empty());
+}
+
+TEST_F(FlashRunTest, TheTwinIsNeverTriedWhereItCannotHelp) {
+  const struct {
+    const char* name;
+    int board;
+    bool uses_baud;
+    std::int32_t console;
+    std::uint32_t reported_run;
+  } cases[] = {
+      {"a board without a twin (Pro Mini reset by hand)", 2, true, 0, 1},
+      {"a line without the baud rate", 1, false, 0, 1},
+      {"a console run: no output to read", 1, true, 1, 1},
+      {"a report of a run no longer held", 1, true, 0, 7},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeClock clock;
+    RecordingSink sink{clock};
+    FakeLauncher launcher{clock};
+    FakeBoard board;
+    board.index = c.board;
+    board.uses_baud = c.uses_baud;
+    FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
+                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, &board, nullptr}};
+    runner.ApplyConsoleMode(TData(c.console));
+    runner.StartFlashRun();
+    clock.Advance(100);
+    const std::size_t launches = launcher.log.size();
+    runner.OnHiddenNoAnswer(c.reported_run, "not responding");
+    EXPECT_EQ(launcher.log.size(), launches) << "nothing stopped or started";
+  }
+}
+
+// The HEX file is read before avrdude: a file that cannot be flashed never reaches it.
+TEST_F(FlashRunTest, TheHexFileIsCheckedBeforeAvrdudeRuns) {
+  const std::string blink = ":0400000001020304F2\r\n:00000001FF\r\n";
+  const std::string unfinished = ":0400000001020304F2\r\n";
+  std::string big;
+  for (std::uint32_t a = 0; a < 31008; a += 16) {
+    std::uint8_t sum = static_cast<std::uint8_t>(16 + (a >> 8) + (a & 0xFF));
+    static constexpr char kDigits[] = "0123456789ABCDEF";
+    std::string line = ":10";
+    for (std::uint8_t b : {static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a), std::uint8_t{0}})
+      line += {kDigits[b >> 4], kDigits[b & 15]};
+    line += std::string(32, '0');
+    const std::uint8_t check = static_cast<std::uint8_t>(-sum);
+    big += line + kDigits[check >> 4] + kDigits[check & 15] + "\r\n";
+  }
+  big += ":00000001FF\r\n";
+  const struct {
+    const char* name;
+    std::optional<std::string> file;
+    int board;
+    bool built_in;
+    FlashTrigger trigger;
+    std::vector<std::string> shown;  // after the click
+    bool launched;
+  } cases[] = {
+      {"a sketch that fits", blink, 0, true, FlashTrigger::kClick,
+       {"status 2", "status 3", "detail: 4 байт из 32 256 (0 %)"}, true},
+      {"31 008 bytes for a Nano", big, 1, true, FlashTrigger::kClick,
+       {"failure: HEX-файл больше памяти платы: 31 008 из 30 720 байт. Уменьшите скетч или проверьте тип платы."},
+       false},
+      {"31 008 bytes for a Nano 115200", big, 4, true, FlashTrigger::kClick,
+       {"status 2", "status 3", "detail: 31 008 байт из 32 256 (96 %)"}, true},
+      {"31 008 bytes, a hand-written line: the chip's 32 768", big, 1, false, FlashTrigger::kClick,
+       {"status 2", "status 3", "detail: 31 008 байт из 32 768 (95 %)"}, true},
+      {"still being written, in auto-flash mode: nothing", unfinished, 0, true, FlashTrigger::kAuto, {}, false},
+      {"cut short, by a click", unfinished, 0, true, FlashTrigger::kClick,
+       {"failure: HEX-файл оборван: в нём нет последней строки. Соберите прошивку заново."}, false},
+      {"a file that cannot be read: avrdude says why", std::nullopt, 0, true, FlashTrigger::kClick,
+       {"status 2", "status 3"}, true},
+  };
+  runner_.ApplyConsoleMode(TData(0));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    clock_.Advance(10000);
+    sink_.shown.clear();
+    launcher_.log.clear();
+    file_ = c.file;
+    board_.index = c.board;
+    board_.built_in = c.built_in;
+    runner_.StartFlashRun(c.trigger);
+    clock_.Advance(100);
+    if (runner_.held_run()) runner_.OnHiddenExit(*runner_.held_run(), {});
+    std::vector<std::string> shown;
+    for (const auto& s : sink_.shown) shown.push_back(s.what);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(!launcher_.log.empty(), c.launched);
+  }
+  EXPECT_EQ(files_read_.back(), hex_);
+  board_.uses_hex = false;  // a line without the HEX path: nothing to read
+  files_read_.clear();
+  runner_.StartFlashRun();
+  EXPECT_TRUE(files_read_.empty());
+}
+
+TEST(WithConfigPath, GivesAvrdudeItsConfigurationWhereTheCodePageLacksTheFolder) {
+  const struct {
+    const char* name;
+    std::optional<std::string> config;
+    bool short_names;
+    std::string line;
+    std::string given;
+  } cases[] = {
+      {"a folder the code page holds", "C:\\tools\\avrdude.conf", true, "-v", "-v"},
+      {"letters the code page lacks", "C:\\Мои программы\\avrdude.conf", true, "-v",
+       "-C \"C:\\MOIPRO~1\\AVRDUDE.CON\" -v"},
+      {"the line has a -C of its own", "C:\\Мои программы\\avrdude.conf", true, "-v -C x.conf", "-v -C x.conf"},
+      {"-C at the start", "C:\\Мои программы\\avrdude.conf", true, "-Cx.conf", "-Cx.conf"},
+      {"a -C inside a word is not one", "C:\\Мои программы\\avrdude.conf", true, "-P\\\\.\\COM3 -x-C",
+       "-C \"C:\\MOIPRO~1\\AVRDUDE.CON\" -P\\\\.\\COM3 -x-C"},
+      {"no short name: the advice stays", "C:\\Мои программы\\avrdude.conf", false, "-v", "-v"},
+      {"no avrdude.conf beside avrdude", std::nullopt, true, "-v", "-v"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    AsciiPaths paths;
+    paths.config = c.config;
+    paths.short_names = c.short_names;
+    EXPECT_EQ(WithConfigPath(c.line, paths), c.given);
+  }
 }
 
 }  // namespace

@@ -6,6 +6,9 @@
 // times out as on the real board. What the board does is printed as "board: ..." lines: the
 // LED on pin 13 (PB5), resets, and after every session that wrote the flash, what the flash
 // holds (compared with a HEX file when one is given).
+//
+// The bootloader hears only its own speed, as a real UART does: bytes sent at another speed
+// (the speed the programmer set reaches the pseudo-terminal's termios) are lost.
 
 #include "intel_hex.h"
 
@@ -29,6 +32,7 @@
 
 extern "C" {
 #include <avr_ioport.h>
+#include <avr_uart.h>
 #include <sim_avr.h>
 #include <sim_io.h>
 #include <sim_regbit.h>
@@ -89,12 +93,25 @@ struct Options {
   std::string dump;
   std::string bootloader = kDefaultBootloader;
   double led_interval = 0.2;
+  long baud = 115200;  // the bootloader's speed
 };
+
+// The termios speed of a baud rate; B0 for one the board does not know.
+speed_t SpeedOf(long baud) {
+  switch (baud) {
+    case 9600: return B9600;
+    case 19200: return B19200;
+    case 38400: return B38400;
+    case 57600: return B57600;
+    case 115200: return B115200;
+    default: return B0;
+  }
+}
 
 void Usage(std::FILE* out) {
   std::fputs(
       "usage: uno_sim [--link PATH] [--compare FILE.hex] [--dump FILE] [--bootloader FILE.hex]\n"
-      "               [--led-interval MS]\n"
+      "               [--led-interval MS] [--baud N]\n"
       "  --link PATH        a symbolic link to the board's pseudo-terminal\n"
       "  --compare FILE     after each session that wrote the flash, compare it with this HEX\n"
       "                     file (read again each time)\n"
@@ -102,6 +119,8 @@ void Usage(std::FILE* out) {
       "                     and on SIGUSR1\n"
       "  --bootloader FILE  the bootloader HEX (default: the Optiboot built with the board)\n"
       "  --led-interval MS  print LED changes at most this often (default 200)\n"
+      "  --baud N           the bootloader's speed (default 115200, Optiboot's; 57600 stands in\n"
+      "                     for the older bootloaders): bytes sent at another speed are lost\n"
       "SIGUSR1 reports the flash; SIGINT or SIGTERM ends the simulation.\n",
       out);
 }
@@ -126,6 +145,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--led-interval") {
       if (!value(number)) return false;
       options.led_interval = std::atof(number.c_str()) / 1000.0;
+    } else if (arg == "--baud") {
+      if (!value(number)) return false;
+      options.baud = std::atol(number.c_str());
+      if (SpeedOf(options.baud) == B0) return false;
     } else if (arg == "-h" || arg == "--help") {
       Usage(stdout);
       std::exit(0);
@@ -206,6 +229,10 @@ class Board {
       uart_pty_init(avr_, &uart_);
       uart_pty_connect(&uart_, '0');
     });
+    // What the terminal hands the chip passes the speed check first.
+    chip_input_ = avr_io_getirq(avr_, AVR_IOCTL_UART_GETIRQ('0'), UART_IRQ_INPUT);
+    avr_unconnect_irq(uart_.irq + IRQ_UART_PTY_BYTE_OUT, chip_input_);
+    avr_irq_register_notify(uart_.irq + IRQ_UART_PTY_BYTE_OUT, &Board::OnByteToChip, this);
     slave_ = uart_.pty.slavename;
     if (slave_.empty()) {
       std::fprintf(stderr, "uno_sim: no pseudo-terminal\n");
@@ -244,7 +271,7 @@ class Board {
         return false;
       }
     }
-    Say("Arduino Uno (ATmega328P at 16 MHz, Optiboot) on %s%s%s", slave_.c_str(),
+    Say("Arduino Uno (ATmega328P at 16 MHz, Optiboot at %ld baud) on %s%s%s", options_.baud, slave_.c_str(),
         options_.link.empty() ? "" : ", linked as ", options_.link.c_str());
     return true;
   }
@@ -297,6 +324,22 @@ class Board {
   }
 
  private:
+  // A byte from the terminal reaches the chip only at the bootloader's speed: at another, a
+  // real UART reads framing errors and noise, which the bootloader does not answer.
+  static void OnByteToChip(avr_irq_t*, std::uint32_t value, void* param) {
+    auto* self = static_cast<Board*>(param);
+    termios tio;
+    const bool heard = tcgetattr(self->held_, &tio) == 0 && cfgetospeed(&tio) == SpeedOf(self->options_.baud);
+    if (heard) {
+      avr_raise_irq(self->chip_input_, value);
+      return;
+    }
+    if (!self->lost_said_) {
+      self->lost_said_ = true;
+      Say("bytes sent at another speed than %ld baud are lost", self->options_.baud);
+    }
+  }
+
   static void OnSpmcsr(avr_t*, avr_io_addr_t, std::uint8_t value, void* param) {
     auto* self = static_cast<Board*>(param);
     if ((value & (kPageWrite | kPageErase)) == kPageWrite) ++self->pages_written_;
@@ -359,6 +402,7 @@ class Board {
     parked_ = false;
     led_changes_.clear();  // a blink before the reset is over
     session_pages_ = pages_written_;
+    lost_said_ = false;
     Say("reset (the port was opened)");
   }
 
@@ -469,6 +513,8 @@ class Board {
   Options options_;
   avr_t* avr_ = nullptr;
   uart_pty_t uart_ = {};
+  avr_irq_t* chip_input_ = nullptr;
+  bool lost_said_ = false;
   std::string slave_;
   int held_ = -1;
   int inotify_ = -1;
