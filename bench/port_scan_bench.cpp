@@ -51,6 +51,21 @@ class CountingSource final : public tamrik::win32::SystemPortSource {
   std::atomic<int> lists_{0};
 };
 
+// The window's device notices reach the port list, as the tool wires them.
+class Notices final : public tamrik::win32::MainWindowEvents {
+ public:
+  explicit Notices(tamrik::PortList& ports) : ports_(ports) {}
+  void OnClick(tamrik::ControlId) override {}
+  void OnListPick(tamrik::ControlId, int) override {}
+  void OnHexEdited() override {}
+  void OnCloseRequest() override {}
+  void OnFileDropped(const std::string&) override {}
+  void OnPortsChanged() override { ports_.OnDevicesChanged(); }
+
+ private:
+  tamrik::PortList& ports_;
+};
+
 void Pump(DWORD ms) {
   const double end = NowMs() + ms;
   MSG msg;
@@ -73,6 +88,8 @@ void NoticeBurstRow() {
   CommandFormatter formatter{{[&] { return ports_ptr->Port(); }, {}, {}}};
   PortList ports({list, scans, formatter, store, window.timers(), {}, {}});
   ports_ptr = &ports;
+  Notices notices(ports);
+  window.SetEvents(&notices);
   double filled = 0;
   window.Route(win32::kPortsScanned, [&](WPARAM wp, LPARAM lp) {
     ports.OnScanEnded(static_cast<std::uint32_t>(wp), *win32::TakeOwned<std::vector<SerialPort>>(lp));
@@ -88,6 +105,7 @@ void NoticeBurstRow() {
     Pump(kApartMs);
   }
   Pump(PortListTiming::kNoticeQuietMs + 2000);  // every scan it gives has ended
+  window.SetEvents(nullptr);
   using bench::Number;
   bench::PrintRow("A burst of " + std::to_string(kNotices) + " device notices " + std::to_string(kApartMs) +
                       " ms apart (scans made; ms to the list settled)",

@@ -75,7 +75,9 @@ TEST(Tooltips, EveryHintedControlHasItsOwnTooltipWithTheSharedLookMadeOnceTheWin
   for (const ControlSpec& spec : kControls) {
     SCOPED_TRACE(std::string(spec.name));
     HWND tip = window.hints().TooltipOf(window.control(spec.id));
-    const bool hinted = (spec.kind == ControlKind::ImageButton || spec.kind == ControlKind::Image) && !spec.text.empty();
+    // The port box's tooltip names what is behind the selected port: empty until a port is listed.
+    const bool hinted = ((spec.kind == ControlKind::ImageButton || spec.kind == ControlKind::Image) && !spec.text.empty()) ||
+                        spec.id == ControlId::PortCombo;
     ASSERT_EQ(tip != nullptr, hinted);
     if (!hinted) continue;
     EXPECT_TRUE(::GetWindowLongPtrW(tip, GWL_EXSTYLE) & WS_EX_TOPMOST);
