@@ -437,7 +437,7 @@ TEST_F(FlashRunTest, TheHexFileIsCheckedBeforeAvrdudeRuns) {
       {"a sketch that fits", blink, 0, true, FlashTrigger::kClick,
        {"status 2", "status 3", "detail: 4 байт из 32 256 (0 %)"}, true},
       {"31 008 bytes for a Nano", big, 1, true, FlashTrigger::kClick,
-       {"failure: HEX-файл больше памяти платы: 31 008 из 30 720 байт. Уменьшите скетч или проверьте тип платы."},
+       {"failure: HEX-файл больше памяти платы: 31 008 из 30 720 байт.\nУменьшите скетч или проверьте тип платы."},
        false},
       {"31 008 bytes for a Nano 115200", big, 4, true, FlashTrigger::kClick,
        {"status 2", "status 3", "detail: 31 008 байт из 32 256 (96 %)"}, true},
@@ -445,7 +445,7 @@ TEST_F(FlashRunTest, TheHexFileIsCheckedBeforeAvrdudeRuns) {
        {"status 2", "status 3", "detail: 31 008 байт из 32 768 (95 %)"}, true},
       {"still being written, in auto-flash mode: nothing", unfinished, 0, true, FlashTrigger::kAuto, {}, false},
       {"cut short, by a click", unfinished, 0, true, FlashTrigger::kClick,
-       {"failure: HEX-файл оборван: в нём нет последней строки. Соберите прошивку заново."}, false},
+       {"failure: HEX-файл оборван: в нём нет последней строки.\nСоберите прошивку заново."}, false},
       {"a file that cannot be read: avrdude says why", std::nullopt, 0, true, FlashTrigger::kClick,
        {"status 2", "status 3"}, true},
   };
