@@ -444,6 +444,8 @@ TEST_F(FlashRunTest, TheHexFileIsCheckedBeforeAvrdudeRuns) {
       {"31 008 bytes, a hand-written line: the chip's 32 768", big, 1, false, FlashTrigger::kClick,
        {"status 2", "status 3", "detail: 31 008 байт из 32 768 (95 %)"}, true},
       {"still being written, in auto-flash mode: nothing", unfinished, 0, true, FlashTrigger::kAuto, {}, false},
+      {"then completed: its next rewrite's run flashes it", blink, 0, true, FlashTrigger::kAuto,
+       {"status 2", "status 3", "detail: 4 байт из 32 256 (0 %)"}, true},
       {"cut short, by a click", unfinished, 0, true, FlashTrigger::kClick,
        {"failure: HEX-файл оборван: в нём нет последней строки.\nСоберите прошивку заново."}, false},
       {"a file that cannot be read: avrdude says why", std::nullopt, 0, true, FlashTrigger::kClick,
