@@ -155,8 +155,8 @@ void FlashRunner::OnHiddenNoAnswer(std::uint32_t run_id, const std::string& outp
   parts_.launcher.StopHidden();
   held_run_.reset();
   whole_output_ += output + "\r\n";
-  const std::optional<std::string> line = Readable(parts_.board->LineAtBaud(kBoards[static_cast<std::size_t>(tried_twin_)].baud));
-  if (line) StartHidden(*line);
+  const Board& twin = kBoards[static_cast<std::size_t>(tried_twin_)];
+  if (const std::optional<std::string> line = Readable(parts_.board->LineAtBaud(twin.baud))) StartHidden(*line);
 }
 
 void FlashRunner::LaunchConsole() {

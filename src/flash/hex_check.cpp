@@ -137,12 +137,12 @@ std::string HexFailureText(const HexVerdict& verdict, std::uint32_t room) {
       return {};
     case HexVerdict::Kind::kNotHex:
       return "HEX-файл не Intel HEX: строка " + GroupDigits(verdict.line) +
-             ". Укажите HEX-файл, который собрал компилятор.";
+             ".\nУкажите HEX-файл, который собрал компилятор.";
     case HexVerdict::Kind::kUnfinished:
-      return "HEX-файл оборван: в нём нет последней строки. Соберите прошивку заново.";
+      return "HEX-файл оборван: в нём нет последней строки.\nСоберите прошивку заново.";
     case HexVerdict::Kind::kTooLarge:
       return "HEX-файл больше памяти платы: " + GroupDigits(verdict.size) + " из " + GroupDigits(room) +
-             " байт. Уменьшите скетч или проверьте тип платы.";
+             " байт.\nУменьшите скетч или проверьте тип платы.";
     case HexVerdict::Kind::kWithBootloader:
       return "HEX-файл с загрузчиком: возьмите файл без загрузчика.";
   }

@@ -39,7 +39,8 @@ HexVerdict CheckHex(std::string_view text, std::uint32_t room);
 std::string GroupDigits(std::uint64_t n);
 // What a good file takes of the room: "1 234 байт из 32 256 (4 %)".
 std::string SizeText(std::uint32_t size, std::uint32_t room);
-// Why the file is not flashed and what to do, for the failure status (empty for kFits).
+// Why the file is not flashed, then on a line of its own what to do, for the failure status
+// (empty for kFits).
 std::string HexFailureText(const HexVerdict& verdict, std::uint32_t room);
 
 }  // namespace tamrik

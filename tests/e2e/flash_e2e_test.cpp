@@ -100,7 +100,9 @@ TEST(FlashRun, AFailedRunShowsTheFailureWithAdviceAndAvrdudesReasonAndKeepsIt) {
       L"\u0437\u0430\u043a\u0440\u043e\u0439\u0442\u0435 \u043f\u0440\u043e\u0433\u0440\u0430\u043c\u043c\u0443, "
       L"\u043a\u043e\u0442\u043e\u0440\u0430\u044f \u0435\u0433\u043e \u0437\u0430\u043d\u044f\u043b\u0430.";
   EXPECT_EQ(StatusTextOf(tool.main),
-            kFailed + L" " + advice + L"\navrdude: ser_open(): can't open device \"\\\\.\\COM3\": " + system_text)
+            kFailed + L" " + advice + L"\navrdude: ser_open(): can't open device \"\\\\.\\COM3\": " + system_text +
+                // "Весь вывод avrdude: правый щелчок по картинке."
+                L"\n\u0412\u0435\u0441\u044c \u0432\u044b\u0432\u043e\u0434 avrdude: \u043f\u0440\u0430\u0432\u044b\u0439 \u0449\u0435\u043b\u0447\u043e\u043a \u043f\u043e \u043a\u0430\u0440\u0442\u0438\u043d\u043a\u0435.")
       << Narrow(StatusTextOf(tool.main));
   const unsigned long long failed_at = NowMs();
   // Past the 2000 ms after which a successful run would go back to "Нет изменений.".

@@ -84,7 +84,7 @@ TEST(Rebuilds, ARebuildDuringARunOrRightAfterDoneLeavesTheChangeShown) {
       WriteHex(hex);
       ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(main) == StatusTexts::kChanged; }, 5000));
     }
-    ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(main) == StatusTexts::kDone; }, 10000));
+    ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(main).starts_with(StatusTexts::kDone); }, 10000));
     if (!c.rewrite_during_run) WriteHex(hex);
     ::Sleep(3000);  // past the 2000 ms after "Готово."
     EXPECT_EQ(StatusTextOf(main), StatusTexts::kChanged) << Narrow(StatusTextOf(main));

@@ -92,11 +92,11 @@ TEST(CheckHex, GivesAVerdictPerFileAndRoom) {
 
 TEST(CheckHex, SaysWhyAndWhatToDoInRussian) {
   EXPECT_EQ(HexFailureText({Kind::kTooLarge, 31000, 0}, kOldBootloaderRoom),
-            "HEX-файл больше памяти платы: 31 000 из 30 720 байт. Уменьшите скетч или проверьте тип платы.");
+            "HEX-файл больше памяти платы: 31 000 из 30 720 байт.\nУменьшите скетч или проверьте тип платы.");
   EXPECT_EQ(HexFailureText({Kind::kWithBootloader, 32768, 0}, kOptibootRoom),
             "HEX-файл с загрузчиком: возьмите файл без загрузчика.");
   EXPECT_EQ(HexFailureText({Kind::kNotHex, 0, 12}, kOptibootRoom),
-            "HEX-файл не Intel HEX: строка 12. Укажите HEX-файл, который собрал компилятор.");
+            "HEX-файл не Intel HEX: строка 12.\nУкажите HEX-файл, который собрал компилятор.");
   EXPECT_NE(HexFailureText({Kind::kUnfinished, 0, 3}, kOptibootRoom), "");
   EXPECT_EQ(HexFailureText({Kind::kFits, 3, 0}, kOptibootRoom), "");
 }
