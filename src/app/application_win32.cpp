@@ -16,7 +16,7 @@ int StatusPictureSide(int dpi) { return ScaledRect(SpecOf(ControlId::StatusImage
 Application::Application(std::shared_ptr<PortScanner> port_scanner)
     : window_(std::make_unique<MainWindow>()),
       window_rect_(window_->hwnd()),
-      position_(store_, window_rect_, monitors_),
+      position_(store_, window_rect_, monitors_, kWindowDesignLengths),
       board_list_(window_->control(ControlId::BoardCombo)),
       port_list_(window_->control(ControlId::PortCombo)),
       formatter_(CommandFormatter::Sources{
@@ -101,45 +101,27 @@ void Application::RouteWorkerMessages() {
 
 Application::~Application() { window_->SetEvents(nullptr); }
 
-// What the start brings back from the settings file, in its fixed order, each step to its
-// end before the next; nothing is written. The order makes the parameter line right: the
-// template comes before any composition, and the board restore composes last, from the
-// stored board, the port (the stored one until the port scan has ended, which composes the
-// line once more) and the stored HEX path.
-void Application::RunStartSequence() {
-  fade_.ToggleFade();  // 1: topmost and translucent from before the first showing
-  formatter_.SetTemplate(ReadSetting(store_, kParamSetting));  // 2
-  ports_.Refresh();                                                  // 3: the scan starts; the window does not wait for it
-  collapse_timer_->Start();                                          // 4
-  status_.ShowStatus(TData());                                       // 5: nothing counts as status 0
-  hex_input_.ApplyHexPath(ReadSetting(store_, kHexSetting));         // 6
-  flash_.ApplyConsoleMode(ReadSetting(store_, kConsoleSetting));     // 7
-  auto_flash_.ApplyAutoMode(ReadSetting(store_, kAutoSetting));      // 8
-  board_choice_.Restore(ReadSetting(store_, kBoardSetting));         // 9
-}
+void Application::ToggleFade() { fade_.ToggleFade(); }
+void Application::SetParameterTemplate(const TData& text) { formatter_.SetTemplate(text); }
+void Application::RefreshPorts() { ports_.Refresh(); }
+void Application::StartCollapseTimer() { collapse_timer_->Start(); }
+void Application::ShowStatus(const TData& index) { status_.ShowStatus(index); }
+void Application::ApplyHexPath(const TData& path) { hex_input_.ApplyHexPath(path); }
+void Application::ApplyConsoleMode(const TData& value) { flash_.ApplyConsoleMode(value); }
+void Application::ApplyAutoMode(const TData& value) { auto_flash_.ApplyAutoMode(value); }
+void Application::RestoreBoard(const TData& name) { board_choice_.Restore(name); }
+void Application::LoadPosition() { position_.LoadAtFirstShowing(window_->dpi()); }
+void Application::Show() { window_->Show(); }
+void Application::AcceptDrops() { window_->AcceptDrops(); }
 
 void Application::Collapse() {
   panel_.ClosePanel();
   SetWindowHeight(form_tools_, TData(FormGeometry::kCollapsedHeight));
 }
 
-void Application::Start() {
-  window_->SetEvents(this);
-  RunStartSequence();
-  // The first showing: the stored position is applied before the window is first painted.
-  position_.LoadAtFirstShowing();
-  // A size stored at another display scale is the window's size at this one.
-  const int dpi = window_->dpi();
-  if (const int width = LengthFromStore(window_rect_.Width(), dpi); width != window_rect_.Width())
-    window_rect_.SetWidth(width);
-  if (const int height = LengthFromStore(window_rect_.Height(), dpi); height != window_rect_.Height())
-    window_rect_.SetHeight(height);
-  window_->Show();
-  window_->AcceptDrops();
-}
-
 int Application::Run() {
-  Start();
+  window_->SetEvents(this);
+  RunStart(store_, *this);
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (window_->PreTranslate(msg)) continue;

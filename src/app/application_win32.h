@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "app/start_sequence.h"
 #include "flash/auto_flash.h"
 #include "flash/avrdude_launcher_win32.h"
 #include "flash/board_table.h"
@@ -27,7 +28,7 @@
 
 namespace tamrik::win32 {
 
-class Application : public MainWindowEvents {
+class Application : public MainWindowEvents, private StartSteps {
  public:
   // The scanner is the system's serial devices unless another is given (a benchmark's).
   explicit Application(std::shared_ptr<PortScanner> port_scanner = std::make_shared<DevicePortScanner>());
@@ -43,8 +44,19 @@ class Application : public MainWindowEvents {
   const AutoFlash& auto_flash() const { return auto_flash_; }
 
  private:
-  void Start();
-  void RunStartSequence();
+  // The start's steps (app/start_sequence), each carried out by its part.
+  void ToggleFade() override;
+  void SetParameterTemplate(const TData& text) override;
+  void RefreshPorts() override;
+  void StartCollapseTimer() override;
+  void ShowStatus(const TData& index) override;
+  void ApplyHexPath(const TData& path) override;
+  void ApplyConsoleMode(const TData& value) override;
+  void ApplyAutoMode(const TData& value) override;
+  void RestoreBoard(const TData& name) override;
+  void LoadPosition() override;
+  void Show() override;
+  void AcceptDrops() override;
   void OnClick(ControlId id) override;
   void OnListPick(ControlId id, int index) override;
   void OnHexEdited() override;

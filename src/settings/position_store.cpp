@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/display_scale.h"
+
 namespace tamrik {
 namespace {
 
@@ -51,7 +53,14 @@ std::optional<ScreenPoint> PlaceOnScreen(const ScreenRect& window, std::span<con
                      Fit(window.top, window.bottom - window.top, w.top, w.bottom)};
 }
 
-void PositionStore::LoadAtFirstShowing() {
+int LengthFromStore(int stored, int dpi, std::span<const int> design_lengths) {
+  if (DesignLengthAt(stored, dpi, design_lengths)) return stored;
+  for (int from = kDesignDpi; from <= 3 * kDesignDpi; from += kDesignDpi / 4)
+    if (const std::optional<int> design = DesignLengthAt(stored, from, design_lengths)) return ScaleToDpi(*design, dpi);
+  return stored;
+}
+
+void PositionStore::LoadAtFirstShowing(int dpi) {
   if (shown_) return;
   const std::string_view section = kPositionKeys.section;
   const auto& keys = kPositionKeys.keys;
@@ -71,6 +80,10 @@ void PositionStore::LoadAtFirstShowing() {
     if (to->left != now.left) window_.SetLeft(to->left);
     if (to->top != now.top) window_.SetTop(to->top);
   }
+  if (const int width = LengthFromStore(window_.Width(), dpi, design_lengths_); width != window_.Width())
+    window_.SetWidth(width);
+  if (const int height = LengthFromStore(window_.Height(), dpi, design_lengths_); height != window_.Height())
+    window_.SetHeight(height);
   shown_ = true;
 }
 

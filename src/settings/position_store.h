@@ -75,16 +75,27 @@ struct PositionKeys {
 };
 inline constexpr PositionKeys kPositionKeys{};
 
+// A stored width or height of the window (the settings file keeps the window's place and size
+// in the screen's own pixels) read at `dpi`. The window has no sizing border, so the tool only
+// ever stores one of its design lengths at the scale it ran at: such a length from a session at
+// another common scale (100 % to 300 % in steps of 25 %) is taken as the same design length at
+// `dpi`, so the window is never cut or widened by a change of scale; any other length is kept.
+int LengthFromStore(int stored, int dpi, std::span<const int> design_lengths);
+
 class PositionStore {
  public:
-  PositionStore(SettingsStore& store, WindowRectView& window, const ScreenAreas& screens)
-      : store_(store), window_(window), screens_(screens) {}
+  // design_lengths: the window's widths and heights at 96 DPI.
+  PositionStore(SettingsStore& store, WindowRectView& window, const ScreenAreas& screens,
+                std::span<const int> design_lengths)
+      : store_(store), window_(window), screens_(screens), design_lengths_(design_lengths) {}
 
-  // At the window's first showing: reads left, top, width and height in this order and
-  // applies each as soon as it is read, only when it is stored (a missing key leaves the
-  // window's current value); then a window that lies off every screen is moved whole onto
-  // the nearest (PlaceOnScreen). Marks the window as shown. Later calls do nothing.
-  void LoadAtFirstShowing();
+  // At the window's first showing, with the window laid out for `dpi`: reads left, top, width
+  // and height in this order and applies each as soon as it is read, only when it is stored
+  // (a missing key leaves the window's current value); then a window that lies off every
+  // screen is moved whole onto the nearest (PlaceOnScreen); then a size stored at another
+  // display scale becomes the window's size at this one (LengthFromStore). Marks the window
+  // as shown. Later calls do nothing.
+  void LoadAtFirstShowing(int dpi);
   // On close (both close paths call it): writes left, top, width and height in this order,
   // but only once the window has been shown.
   void Save();
@@ -94,6 +105,7 @@ class PositionStore {
   SettingsStore& store_;
   WindowRectView& window_;
   const ScreenAreas& screens_;
+  std::span<const int> design_lengths_;
   bool shown_ = false;
 };
 

@@ -168,8 +168,8 @@ void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   // same size rounded its own way, and hops between scales must not add up rounding.
   RECT now{};
   ::GetWindowRect(hwnd(), &now);
-  const int width = RescaledWindowLength(now.right - now.left, dpi_, dpi);
-  const int height = RescaledWindowLength(now.bottom - now.top, dpi_, dpi);
+  const int width = RescaledLength(now.right - now.left, dpi_, dpi, kWindowDesignLengths);
+  const int height = RescaledLength(now.bottom - now.top, dpi_, dpi, kWindowDesignLengths);
   ::SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   if (dpi == dpi_) return;
   dpi_ = dpi;

@@ -129,19 +129,22 @@ class FakeScreens : public ScreenAreas {
   std::vector<Screen> screens{{{0, 0, 1280, 800}, {0, 0, 1280, 760}}, {{-1920, 0, 0, 1080}, {-1920, 0, 0, 1080}}};
 };
 
+// The window's design lengths: its width, its height when created, collapsed and open.
+constexpr int kDesignLengths[] = {119, 220, 56, 212};
+
 class PositionFixture : public ::testing::Test {
  protected:
   FakeSettingsStore store;
   FakeWindow window;
   FakeScreens screens;
-  PositionStore position{store, window, screens};
+  PositionStore position{store, window, screens, kDesignLengths};
 };
 
 TEST_F(PositionFixture, LoadAppliesStoredValuesInOrderOnlyOnceAndWritesNothing) {
   store.Put("Position", "HEIGHT", "56");
   store.Put("position", "Top", "-20");
   store.Put("position", "Left", "-1000");
-  position.LoadAtFirstShowing();
+  position.LoadAtFirstShowing(96);
   EXPECT_EQ(window.changes, (std::vector<std::string>{"left=-1000", "top=-20", "height=56"}));
   EXPECT_EQ(window.width, 119);
   EXPECT_TRUE(position.shown());
@@ -149,7 +152,7 @@ TEST_F(PositionFixture, LoadAppliesStoredValuesInOrderOnlyOnceAndWritesNothing) 
 
   store.Put("position", "Left", "5");  // later showings load nothing
   window.changes.clear();
-  position.LoadAtFirstShowing();
+  position.LoadAtFirstShowing(96);
   EXPECT_TRUE(window.changes.empty());
 }
 
@@ -175,10 +178,10 @@ TEST_F(PositionFixture, APositionOffEveryScreenComesWholeOntoTheNearestWorkArea)
     SCOPED_TRACE(c.name);
     FakeSettingsStore stored;
     FakeWindow w;
-    PositionStore p{stored, w, screens};
+    PositionStore p{stored, w, screens, kDesignLengths};
     stored.Put("position", "Left", std::to_string(c.left));
     stored.Put("position", "Top", std::to_string(c.top));
-    p.LoadAtFirstShowing();
+    p.LoadAtFirstShowing(96);
     std::vector<std::string> expected{"left=" + std::to_string(c.left), "top=" + std::to_string(c.top)};
     expected.insert(expected.end(), c.changes.begin(), c.changes.end());
     EXPECT_EQ(w.changes, expected);
@@ -194,7 +197,7 @@ TEST(PlaceOnScreen, AWindowLargerThanTheWorkAreaGoesToItsCornerAndNoMonitorMeans
 
 TEST_F(PositionFixture, LoadWithoutStoredPositionLeavesTheWindowAlone) {
   store.Put("position", "Width", "");
-  position.LoadAtFirstShowing();
+  position.LoadAtFirstShowing(96);
   EXPECT_TRUE(window.changes.empty());
   EXPECT_EQ(store.reads(), 4);
 }
@@ -203,7 +206,7 @@ TEST_F(PositionFixture, SavesOnlyAfterTheFirstShowingAndOnEveryClosePath) {
   position.Save();
   EXPECT_TRUE(store.writes().empty());
 
-  position.LoadAtFirstShowing();
+  position.LoadAtFirstShowing(96);
   window.left = -300;
   window.height = 56;
   position.Save();  // the close button
@@ -213,6 +216,27 @@ TEST_F(PositionFixture, SavesOnlyAfterTheFirstShowingAndOnEveryClosePath) {
   std::vector<FakeSettingsStore::Write> twice = once;
   twice.insert(twice.end(), once.begin(), once.end());
   EXPECT_EQ(store.writes(), twice);
+}
+
+TEST(LengthFromStore, TakesTheDesignLengthOfAnotherScaleAtThisOneAndKeepsAnyOther) {
+  struct Case {
+    int stored, dpi, expected;
+  };
+  const Case cases[] = {
+      {119, 96, 119},  {56, 96, 56},                   // written at 100 %, read at 100 %: as today
+      {179, 96, 119},  {84, 96, 56},  {318, 96, 212},  // written at 150 %
+      {119, 144, 179}, {220, 144, 330},                // written at 100 %, read at 150 %
+      {238, 120, 149},                                 // 200 % to 125 %
+      {149, 168, 208},                                 // 125 % to 175 %
+      {131, 106, 131},                                 // at 110 % the window's own width
+      {119, 106, 131},
+      {150, 96, 150},  {150, 144, 150},                // no design length at a common scale: kept
+      {-5, 144, -5},   {0, 96, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stored) + " read at " + std::to_string(c.dpi));
+    EXPECT_EQ(LengthFromStore(c.stored, c.dpi, kDesignLengths), c.expected);
+  }
 }
 
 }  // namespace
