@@ -47,7 +47,7 @@ Application::Application(std::shared_ptr<PortScanner> port_scanner)
           ShowButton(ControlId::ConsoleShowButton),
           ShowButton(ControlId::ConsoleHideButton),
       }),
-      folder_watch_(window_->hwnd()),
+      directory_changes_(window_->hwnd()),
       auto_flash_(AutoFlash::Parts{
           window_->timers(),
           store_,
@@ -56,8 +56,8 @@ Application::Application(std::shared_ptr<PortScanner> port_scanner)
           ShowButton(ControlId::AutoFlashButton),
           ShowButton(ControlId::FlashButton),
       }),
-      watcher_(FolderWatcher::Parts{
-          folder_watch_,
+      folder_watcher_(FolderWatcher::Parts{
+          directory_changes_,
           window_->timers(),
           [this] {
             flash_.OnHexRewritten();
@@ -66,7 +66,7 @@ Application::Application(std::shared_ptr<PortScanner> port_scanner)
           [this](std::string_view note) { status_.SetNote(StatusNote::kWatch, note); },
       }),
       hex_box_(window_->control(ControlId::HexEdit)),
-      hex_input_(hex_box_, store_, formatter_, watcher_, panel_) {
+      hex_input_(hex_box_, store_, formatter_, folder_watcher_, panel_) {
   store_.SetWriteObserver([this](bool written) { unkept_settings_.OnWriteResult(written); });
   status_.SetPictureSide(StatusPictureSide(window_->dpi()));
   window_->SetDpiListener([this](int dpi) { status_.SetPictureSide(StatusPictureSide(dpi)); });
@@ -92,7 +92,7 @@ void Application::RouteWorkerMessages() {
     flash_.OnHiddenExit(static_cast<std::uint32_t>(wp), *exit);
   });
   for (const UINT msg : kFolderWatchMessages) {
-    window_->Route(msg, [this, msg](WPARAM wp, LPARAM lp) { DeliverFolderWatchMessage(watcher_, msg, wp, lp); });
+    window_->Route(msg, [this, msg](WPARAM wp, LPARAM lp) { DeliverFolderWatchMessage(folder_watcher_, msg, wp, lp); });
   }
   window_->Route(kPortsScanned, [this](WPARAM wp, LPARAM lp) {
     ports_.OnScanEnded(static_cast<std::uint32_t>(wp), *TakeOwned<std::vector<std::string>>(lp));
@@ -144,16 +144,16 @@ void Application::OnClick(ControlId id) {
       flash_.StartFlashRun();
       break;
     case ControlId::AutoFlashButton:
-      auto_flash_.PickAutoMode(0);
+      auto_flash_.PickAutoMode(AutoMode::kManual);
       break;
     case ControlId::FlashButton:
-      auto_flash_.PickAutoMode(1);
+      auto_flash_.PickAutoMode(AutoMode::kAuto);
       break;
     case ControlId::ConsoleShowButton:
-      flash_.PickConsoleMode(0);
+      flash_.PickConsoleMode(ConsoleMode::kHidden);
       break;
     case ControlId::ConsoleHideButton:
-      flash_.PickConsoleMode(1);
+      flash_.PickConsoleMode(ConsoleMode::kShown);
       break;
     case ControlId::RefreshButton:
       ports_.Refresh();

@@ -10,7 +10,8 @@
 #include "flash/avrdude_launcher_win32.h"
 #include "flash/board_table.h"
 #include "flash/flash_run.h"
-#include "flash/folder_watch_win32.h"
+#include "flash/folder_watcher.h"
+#include "flash/folder_watcher_win32.h"
 #include "settings/position_store.h"
 #include "settings/position_store_win32.h"
 #include "settings/profile_store_win32.h"
@@ -40,7 +41,7 @@ class Application : public MainWindowEvents, private StartSteps {
   MainWindow& window() { return *window_; }
   const CommandFormatter& formatter() const { return formatter_; }
   const FlashRunner& flash() const { return flash_; }
-  const FolderWatcher& watcher() const { return watcher_; }
+  const FolderWatcher& folder_watcher() const { return folder_watcher_; }
   const AutoFlash& auto_flash() const { return auto_flash_; }
 
  private:
@@ -90,9 +91,9 @@ class Application : public MainWindowEvents, private StartSteps {
   AvrdudeLauncherWin32 launcher_;  // released before the window: ends a held avrdude
   AnsiPathsWin32 ansi_paths_;
   FlashRunner flash_;
-  FolderWatchWin32 folder_watch_;  // released before the window: stops the watch's worker
+  DirectoryChangesWin32 directory_changes_;  // released before the window: stops the watch's worker
   AutoFlash auto_flash_;
-  FolderWatcher watcher_;
+  FolderWatcher folder_watcher_;
   EditHexBox hex_box_;
   HexInput hex_input_;
 };

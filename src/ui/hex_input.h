@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "core/data.h"
-#include "flash/auto_flash.h"
 #include "flash/board_table.h"
+#include "flash/folder_watcher.h"
+#include "flash/hex_path.h"
 #include "settings/settings_store.h"
 #include "ui/panel.h"
 

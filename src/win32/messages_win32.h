@@ -18,7 +18,7 @@ enum PrivateMessage : UINT {
   // A hidden avrdude run has ended (avrdude exited, its error stream drained), or its reader
   // failed. wParam: the run id; lParam: AvrdudeExit*.
   kFlashEnded,
-  // The folder watch (flash/folder_watch_win32.h carries the payload types); wParam: the
+  // The folder watch (flash/folder_watcher_win32.h carries the payload types); wParam: the
   // watch id.
   // The watch is in place. lParam: std::optional<std::uint64_t>* (the HEX file's stamp).
   kWatchArmed,

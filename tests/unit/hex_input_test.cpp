@@ -39,7 +39,7 @@ class FakeBox : public HexBox {
   std::string text_ = "кинь на форму";
 };
 
-class LoggingWatch : public FolderWatch {
+class LoggingWatch : public DirectoryChanges {
  public:
   explicit LoggingWatch(Log& log) : log_(log) {}
   void Restart(std::uint32_t, const std::string& folder, const std::string&) override {

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "flash/folder_watch_win32.h"
+#include "flash/folder_watcher_win32.h"
 #include "process_counts.h"
 #include "pump.h"
 #include "unix_shell.h"
@@ -66,7 +66,7 @@ class FolderWatchTest : public ::testing::Test {
   }
 
   MainWindow window_;
-  FolderWatchWin32 watch_{window_.hwnd()};
+  DirectoryChangesWin32 watch_{window_.hwnd()};
   int rewrites_ = 0;
   std::vector<std::string> notes_;
   FolderWatcher watcher_{FolderWatcher::Parts{watch_, window_.timers(), [this] { ++rewrites_; },

@@ -1,8 +1,9 @@
-#include "flash/folder_watch_win32.h"
+#include "flash/folder_watcher_win32.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "win32/file_identity_win32.h"
 #include "win32/handle_win32.h"
 #include "win32/text_win32.h"
 
@@ -68,13 +69,8 @@ bool DeletePending(HANDLE folder) {
 
 // Whether the path still names the folder the handle has open (not one deleted and made anew).
 bool StillThere(HANDLE folder, const std::wstring& path) {
-  BY_HANDLE_FILE_INFORMATION held{};
-  BY_HANDLE_FILE_INFORMATION now{};
-  if (!::GetFileInformationByHandle(folder, &held)) return false;
-  const UniqueKernelHandle fresh = OpenFolder(path, FILE_READ_ATTRIBUTES);
-  if (!fresh || !::GetFileInformationByHandle(fresh.get(), &now)) return false;
-  return (now.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && held.dwVolumeSerialNumber == now.dwVolumeSerialNumber &&
-         held.nFileIndexHigh == now.nFileIndexHigh && held.nFileIndexLow == now.nFileIndexLow;
+  const std::optional<FileIdentity> held = IdentityOf(folder);
+  return held && IsFolder(path) && FolderIdentity(path) == held;
 }
 
 // The length of the part of a path that no folder lies above: "C:\", "\\server\share\", "\".
@@ -110,7 +106,7 @@ std::wstring NearestExistingAbove(const std::wstring& folder) {
 
 // One course of the watch; the worker owns it with the watch, so it lives as long as the
 // worker needs it even when the watch has let the worker go.
-struct FolderWatchWin32::Course {
+struct DirectoryChangesWin32::Course {
   HWND target = nullptr;
   std::uint32_t id = 0;
   std::wstring folder;  // ends in "\"
@@ -251,11 +247,11 @@ struct FolderWatchWin32::Course {
   }
 };
 
-FolderWatchWin32::FolderWatchWin32(HWND target) : target_(target) {}
+DirectoryChangesWin32::DirectoryChangesWin32(HWND target) : target_(target) {}
 
-FolderWatchWin32::~FolderWatchWin32() { Stop(); }
+DirectoryChangesWin32::~DirectoryChangesWin32() { Stop(); }
 
-void FolderWatchWin32::Begin(std::shared_ptr<Course> course) {
+void DirectoryChangesWin32::Begin(std::shared_ptr<Course> course) {
   Stop();
   course->target = target_;
   course->port.reset(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
@@ -264,7 +260,7 @@ void FolderWatchWin32::Begin(std::shared_ptr<Course> course) {
   active_ = std::move(course);
 }
 
-void FolderWatchWin32::Restart(std::uint32_t watch_id, const std::string& folder, const std::string& file) {
+void DirectoryChangesWin32::Restart(std::uint32_t watch_id, const std::string& folder, const std::string& file) {
   auto course = std::make_shared<Course>();
   course->id = watch_id;
   course->folder = Widen(folder);
@@ -272,7 +268,7 @@ void FolderWatchWin32::Restart(std::uint32_t watch_id, const std::string& folder
   Begin(std::move(course));
 }
 
-void FolderWatchWin32::WaitFor(std::uint32_t watch_id, const std::string& folder) {
+void DirectoryChangesWin32::WaitFor(std::uint32_t watch_id, const std::string& folder) {
   auto course = std::make_shared<Course>();
   course->id = watch_id;
   course->folder = Widen(folder);
@@ -280,12 +276,12 @@ void FolderWatchWin32::WaitFor(std::uint32_t watch_id, const std::string& folder
   Begin(std::move(course));
 }
 
-void FolderWatchWin32::Stop() {
+void DirectoryChangesWin32::Stop() {
   if (!active_) return;
   ::PostQueuedCompletionStatus(active_->port.get(), 0, kStopKey, nullptr);
   // A worker still in the system's open of a folder that does not answer sees the stop when
   // the open returns, and frees the course itself.
-  if (!worker_.JoinFor(kStopWaitMs)) worker_.Detach();
+  worker_.JoinOrLetGo(kStopWaitMs);
   active_.reset();
 }
 
