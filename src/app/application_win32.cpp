@@ -9,6 +9,12 @@ namespace {
 // After this long the window shrinks to its strip of buttons, whatever height it was shown with.
 constexpr std::uint32_t kCollapseDelayMs = 100;
 
+// A press right of the status picture drags the window; one on it starts a flash.
+int DragAreaLeft() {
+  const ControlSpec& picture = SpecOf(ControlId::StatusImage);
+  return picture.left + picture.width;
+}
+
 // The status pictures fill the status picture's control at every scale.
 int StatusPictureSide(int dpi) { return ScaledRect(SpecOf(ControlId::StatusImage), dpi).width; }
 }  // namespace
@@ -16,7 +22,7 @@ int StatusPictureSide(int dpi) { return ScaledRect(SpecOf(ControlId::StatusImage
 Application::Application(std::shared_ptr<PortScanner> port_scanner)
     : window_(std::make_unique<MainWindow>()),
       window_rect_(window_->hwnd()),
-      position_(store_, window_rect_, monitors_, kWindowDesignLengths),
+      position_(store_, window_rect_, monitors_, WindowDesign{kWindowDesignLengths, DragAreaLeft()}),
       board_list_(window_->control(ControlId::BoardCombo)),
       port_list_(window_->control(ControlId::PortCombo)),
       formatter_(CommandFormatter::Sources{
@@ -59,11 +65,13 @@ Application::Application(std::shared_ptr<PortScanner> port_scanner)
       folder_watcher_(FolderWatcher::Parts{
           directory_changes_,
           window_->timers(),
+          path_case_,
           [this] {
             flash_.OnHexRewritten();
             auto_flash_.OnHexRewritten();
           },
           [this](std::string_view note) { status_.SetNote(StatusNote::kWatch, note); },
+          [this] { auto_flash_.OnHexPathChanged(); },
       }),
       hex_box_(window_->control(ControlId::HexEdit)),
       hex_input_(hex_box_, store_, formatter_, folder_watcher_, panel_) {
@@ -110,7 +118,7 @@ void Application::ApplyHexPath(const TData& path) { hex_input_.ApplyHexPath(path
 void Application::ApplyConsoleMode(const TData& value) { flash_.ApplyConsoleMode(value); }
 void Application::ApplyAutoMode(const TData& value) { auto_flash_.ApplyAutoMode(value); }
 void Application::RestoreBoard(const TData& name) { board_choice_.Restore(name); }
-void Application::LoadPosition() { position_.LoadAtFirstShowing(window_->dpi()); }
+void Application::LoadPosition() { position_.LoadAtFirstShowing(); }
 void Application::Show() { window_->Show(); }
 void Application::AcceptDrops() { window_->AcceptDrops(); }
 

@@ -26,6 +26,7 @@
 #include "ui/port_scanner_win32.h"
 #include "ui/status_indicator.h"
 #include "ui/status_indicator_win32.h"
+#include "win32/path_case_win32.h"
 
 namespace tamrik::win32 {
 
@@ -91,6 +92,7 @@ class Application : public MainWindowEvents, private StartSteps {
   AvrdudeLauncherWin32 launcher_;  // released before the window: ends a held avrdude
   AnsiPathsWin32 ansi_paths_;
   FlashRunner flash_;
+  SystemPathCase path_case_;
   DirectoryChangesWin32 directory_changes_;  // released before the window: stops the watch's worker
   AutoFlash auto_flash_;
   FolderWatcher folder_watcher_;

@@ -2,6 +2,7 @@
 
 #include "app/single_instance.h"
 #include "win32/file_identity_win32.h"
+#include "win32/path_case_win32.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
@@ -11,8 +12,7 @@ std::wstring FolderInstanceName(const std::wstring& folder) {
     return Widen(InstanceObjectName(id->volume_serial, id->file_index));
   std::wstring upper = folder;
   while (!upper.empty() && (upper.back() == L'\\' || upper.back() == L'/')) upper.pop_back();
-  ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
-  return Widen(InstanceObjectName(Narrow(upper)));
+  return Widen(InstanceObjectName(Narrow(UpperPath(upper))));
 }
 
 FolderInstance::FolderInstance(const std::wstring& folder) {

@@ -18,6 +18,8 @@ void AutoFlash::OnHexRewritten() {
   change_delay_->Start();  // a running delay keeps its time
 }
 
+void AutoFlash::OnHexPathChanged() { change_delay_->Stop(); }
+
 void AutoFlash::OnChangeDelayOver() {
   // The mode in force now counts, not the one when the rewrite was seen.
   if (mode_.Is(AutoMode::kAuto)) parts_.start_flash_run();

@@ -41,6 +41,9 @@ class AutoFlash {
   // The HEX file was rewritten: "Прошивка изменилась!", and the change delay starts unless it
   // runs already (later rewrites neither restart nor extend it).
   void OnHexRewritten();
+  // The HEX path now names another file: a pending delay ends without a run (it would flash
+  // whatever the box holds by then); a rewrite of the new file starts a delay of its own.
+  void OnHexPathChanged();
 
   // 0 in auto-flash mode, 1 in manual mode (anything else after a hand-edited setting).
   std::int32_t manual_state() const { return mode_.state(); }

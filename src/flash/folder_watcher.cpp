@@ -18,7 +18,11 @@ FolderWatcher::FolderWatcher(Parts parts)
 
 void FolderWatcher::TakePath(std::string_view path) {
   std::string folder = FolderPart(path);
+  const std::string before = parts_.path_case.Folded(watch_folder_ + hex_name_);
+  const bool first = watch_id_ == 0;
   hex_name_ = NamePart(path);
+  folded_hex_name_ = parts_.path_case.Folded(hex_name_);
+  folded_short_name_.clear();
   Stop();
   for (char& c : folder)
     if (c == '/') c = '\\';
@@ -29,6 +33,8 @@ void FolderWatcher::TakePath(std::string_view path) {
   rearmed_after_read_failure_ = false;
   SetNote({});
   Arm();
+  if ((first || parts_.path_case.Folded(watch_folder_ + hex_name_) != before) && parts_.on_other_file)
+    parts_.on_other_file();
 }
 
 void FolderWatcher::Stop() {
@@ -63,9 +69,13 @@ bool FolderWatcher::IsRewrite(const ChangeRecord& record) const {
     case ChangeAction::kModified:
     case ChangeAction::kAdded:
     case ChangeAction::kRenamedNewName:
-      // The record names a file of the watched folder itself: compared with the HEX file's
-      // name directly, byte for byte.
-      return !hex_name_.empty() && record.name == hex_name_;
+      // The record names a file of the watched folder itself, by the name it was given or by
+      // its short name, in the case the file system compares names in.
+      if (hex_name_.empty()) return false;
+      {
+        const std::string name = parts_.path_case.Folded(record.name);
+        return name == folded_hex_name_ || (!folded_short_name_.empty() && name == folded_short_name_);
+      }
     default:
       return false;  // removals and the old name of a rename; 0 from an all-zero buffer
   }
@@ -76,8 +86,9 @@ void FolderWatcher::Rewritten(std::optional<std::uint64_t> stamp) {
   parts_.on_hex_rewritten();
 }
 
-void FolderWatcher::OnArmed(std::uint32_t watch_id, std::optional<std::uint64_t> stamp) {
+void FolderWatcher::OnArmed(std::uint32_t watch_id, std::optional<std::uint64_t> stamp, std::string_view short_name) {
   if (!Current(watch_id) || state_ != State::kArming) return;
+  folded_short_name_ = parts_.path_case.Folded(short_name);
   state_ = State::kWatching;
   SetNote({});
   // Back after a time unwatched: a file that came or changed meanwhile was written unseen.
@@ -88,8 +99,9 @@ void FolderWatcher::OnArmed(std::uint32_t watch_id, std::optional<std::uint64_t>
 }
 
 void FolderWatcher::OnBatch(std::uint32_t watch_id, std::span<const std::uint8_t> batch,
-                            std::optional<std::uint64_t> stamp) {
+                            std::optional<std::uint64_t> stamp, std::string_view short_name) {
   if (!Current(watch_id) || state_ != State::kWatching) return;
+  folded_short_name_ = parts_.path_case.Folded(short_name);
   rearmed_after_read_failure_ = false;
   if (batch.empty()) {
     // The system dropped this batch's records: what the file's stamp says stands in for them.

@@ -13,6 +13,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/path_case.h"
 #include "core/timer.h"
 #include "flash/change_records.h"
 
@@ -59,7 +60,8 @@ struct FolderWatcherTimings {
 std::string WatchNote(const std::string& folder, const WatchLoss& loss);
 
 // Follows the HEX file through its folder's watch: a rewrite of the file (any record for its
-// exact name, letter case counting, that says it was written, created or renamed into place)
+// name, or its short name, in any letter case, that says it was written, created or renamed
+// into place)
 // calls on_hex_rewritten. When the folder is missing or lost (deleted by a clean build, not
 // made yet, on a drive that is gone), the watcher waits for it and watches it again once it
 // is back; a HEX file found there that differs from the one last seen counts as a rewrite.
@@ -71,8 +73,12 @@ class FolderWatcher {
   struct Parts {
     DirectoryChanges& changes;
     TimerFactory& timers;
+    const PathCase& path_case;
     std::function<void()> on_hex_rewritten;
     std::function<void(std::string_view)> show_note;  // empty: the note goes
+    // A path taken names another file than the one before (not the same file in other
+    // words: another letter case, other separators).
+    std::function<void()> on_other_file;
   };
   explicit FolderWatcher(Parts parts);
   FolderWatcher(const FolderWatcher&) = delete;
@@ -83,11 +89,14 @@ class FolderWatcher {
   // the current drive's root).
   void TakePath(std::string_view path);
   // Reports of the watch, on the window thread; those of a course no longer active are dropped.
-  // The stamp is the HEX file's last-write time as the worker read it (none when missing).
-  void OnArmed(std::uint32_t watch_id, std::optional<std::uint64_t> stamp);
+  // The stamp is the HEX file's last-write time as the worker read it (none when missing), the
+  // short name its short (8.3) name (empty when it has none or is missing): a record may name
+  // the file by either.
+  void OnArmed(std::uint32_t watch_id, std::optional<std::uint64_t> stamp, std::string_view short_name = {});
   // A batch: the system's records, or empty when the system dropped them (then the stamp
   // tells whether the file changed).
-  void OnBatch(std::uint32_t watch_id, std::span<const std::uint8_t> batch, std::optional<std::uint64_t> stamp);
+  void OnBatch(std::uint32_t watch_id, std::span<const std::uint8_t> batch, std::optional<std::uint64_t> stamp,
+               std::string_view short_name = {});
   void OnLost(std::uint32_t watch_id, const WatchLoss& loss);
   void OnFolderStirred(std::uint32_t watch_id);
   void OnWaitFailed(std::uint32_t watch_id);
@@ -113,6 +122,9 @@ class FolderWatcher {
   State state_ = State::kIdle;
   std::string watch_folder_;
   std::string hex_name_;
+  // The names a record may give the HEX file, in the case the file system compares them in.
+  std::string folded_hex_name_;
+  std::string folded_short_name_;
   std::uint32_t watch_id_ = 0;
   // The HEX file's stamp when last seen; none while it was missing.
   std::optional<std::uint64_t> last_stamp_;

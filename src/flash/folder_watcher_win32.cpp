@@ -37,6 +37,17 @@ std::optional<std::uint64_t> LastWriteTime(const std::wstring& path) {
   return (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
 }
 
+HexFileSeen SeeHexFile(const std::wstring& path) {
+  HexFileSeen seen{LastWriteTime(path), {}};
+  if (!seen.stamp) return seen;
+  std::wstring short_path(MAX_PATH, L'\0');
+  const DWORD n = ::GetShortPathNameW(path.c_str(), short_path.data(), MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return seen;
+  short_path.resize(n);
+  seen.short_name = Narrow(short_path.substr(short_path.find_last_of(L'\\') + 1));
+  return seen;
+}
+
 // Errors that say the folder, or one above it, is not there (or is a file).
 bool MeansMissing(DWORD error) {
   switch (error) {
@@ -168,7 +179,7 @@ struct DirectoryChangesWin32::Course {
       above = OpenFolder(above_path, FILE_LIST_DIRECTORY);
       if (above && !(::CreateIoCompletionPort(above.get(), port.get(), kAboveKey, 0) && RequestAbove())) above.reset();
     }
-    PostOwned(target, kWatchArmed, id, std::make_unique<std::optional<std::uint64_t>>(LastWriteTime(file)));
+    PostOwned(target, kWatchArmed, id, std::make_unique<HexFileSeen>(SeeHexFile(file)));
 
     for (;;) {
       DWORD bytes = 0;
@@ -194,7 +205,7 @@ struct DirectoryChangesWin32::Course {
       auto batch = std::make_unique<FolderBatch>();
       // 0 bytes: the system dropped this batch's records; the stamp tells the window thread.
       batch->records.assign(buffer, buffer + std::min<DWORD>(bytes, kBufferBytes));
-      batch->stamp = LastWriteTime(file);
+      batch->hex = SeeHexFile(file);
       PostOwned(target, kFolderBatch, id, std::move(batch));
       if (!RequestFolder(kFilter)) return Lost({WatchLossKind::kReadFailed, SystemErrorText(::GetLastError())});
     }
@@ -288,12 +299,14 @@ void DirectoryChangesWin32::Stop() {
 void DeliverFolderWatchMessage(FolderWatcher& watcher, UINT msg, WPARAM wp, LPARAM lp) {
   const auto id = static_cast<std::uint32_t>(wp);
   switch (msg) {
-    case kWatchArmed:
-      watcher.OnArmed(id, *TakeOwned<std::optional<std::uint64_t>>(lp));
+    case kWatchArmed: {
+      const std::unique_ptr<HexFileSeen> hex = TakeOwned<HexFileSeen>(lp);
+      watcher.OnArmed(id, hex->stamp, hex->short_name);
       break;
+    }
     case kFolderBatch: {
       const std::unique_ptr<FolderBatch> batch = TakeOwned<FolderBatch>(lp);
-      watcher.OnBatch(id, batch->records, batch->stamp);
+      watcher.OnBatch(id, batch->records, batch->hex.stamp, batch->hex.short_name);
       break;
     }
     case kWatchLost:

@@ -28,10 +28,16 @@
 
 namespace tamrik::win32 {
 
+// What the worker sees of the HEX file (kWatchArmed's payload, and with each batch).
+struct HexFileSeen {
+  std::optional<std::uint64_t> stamp;  // its last-write time; none when it is missing
+  std::string short_name;              // its short (8.3) name; empty when it has none
+};
+
 // kFolderBatch's payload.
 struct FolderBatch {
-  std::vector<std::uint8_t> records;          // empty when the system dropped them
-  std::optional<std::uint64_t> stamp;         // the HEX file's last-write time after the batch
+  std::vector<std::uint8_t> records;  // empty when the system dropped them
+  HexFileSeen hex;                    // after the batch
 };
 
 class DirectoryChangesWin32 final : public DirectoryChanges {

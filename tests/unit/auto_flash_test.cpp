@@ -72,5 +72,17 @@ TEST_F(AutoFlashTest, AHandEditedTwoShowsBothButtonsAndBehavesAsManual) {
   EXPECT_EQ(buttons_, (std::vector<std::string>{"auto 0", "manual 1"}));
 }
 
+// The pending run would flash whatever the box holds when the delay ends: another path ends it.
+TEST_F(AutoFlashTest, AnotherHexPathEndsThePendingDelayAndARebuildOfTheNewFileStartsItsOwn) {
+  auto_flash_.ApplyAutoMode(TData(1));
+  RewriteAt(0);
+  clock_.Advance(700);
+  auto_flash_.OnHexPathChanged();
+  EXPECT_FALSE(auto_flash_.delay_running());
+  RewriteAt(1000);  // the new file rebuilt
+  clock_.Advance(10000);
+  EXPECT_EQ(runs_, std::vector<std::uint64_t>{3000});
+}
+
 }  // namespace
 }  // namespace tamrik

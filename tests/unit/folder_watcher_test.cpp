@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "doubles/ascii_path_case.h"
 #include "doubles/change_batch.h"
 #include "doubles/fake_clock.h"
 
@@ -37,10 +38,11 @@ class FolderWatcherTest : public ::testing::Test {
   std::uint32_t id() const { return watcher_.watch_id(); }
 
   testing::FakeClock clock_;
+  testing::AsciiPathCase path_case_;
   FakeChanges changes_;
   int rewrites_ = 0;
   std::vector<std::string> notes_;
-  FolderWatcher watcher_{FolderWatcher::Parts{changes_, clock_, [this] { ++rewrites_; },
+  FolderWatcher watcher_{FolderWatcher::Parts{changes_, clock_, path_case_, [this] { ++rewrites_; },
                                               [this](std::string_view note) { notes_.emplace_back(note); }}};
 };
 
@@ -56,7 +58,31 @@ TEST_F(FolderWatcherTest, EveryPathRestartsTheWatchOnItsFolder) {
   EXPECT_EQ(watcher_.state(), FolderWatcher::State::kArming);
 }
 
-TEST_F(FolderWatcherTest, WritesCreationsAndRenamesIntoPlaceOfTheExactNameAreRewrites) {
+TEST_F(FolderWatcherTest, APathThatNamesAnotherFileIsToldAndTheSameFileInOtherWordsIsNot) {
+  int changes = 0;
+  FolderWatcher watcher(FolderWatcher::Parts{changes_, clock_, path_case_, [] {}, {}, [&] { ++changes; }});
+  const struct {
+    const char* path;
+    int changes;
+  } cases[] = {
+      {"C:\\fw\\blink.hex", 1},  // the first path
+      {"C:\\fw\\blink.hex", 0},  // the same file dropped again
+      {"C:\\FW\\Blink.HEX", 0},
+      {"C:/fw/blink.hex", 0},
+      {"C:\\fw\\blink.he", 1},  // typed on
+      {"C:\\fw\\blink.hex", 1},
+      {"D:\\fw\\blink.hex", 1},
+      {"", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    changes = 0;
+    watcher.TakePath(c.path);
+    EXPECT_EQ(changes, c.changes);
+  }
+}
+
+TEST_F(FolderWatcherTest, WritesCreationsAndRenamesIntoPlaceOfTheNameAreRewrites) {
   Watching("C:\\fw\\blink.hex");
   const struct {
     std::uint32_t action;
@@ -64,13 +90,40 @@ TEST_F(FolderWatcherTest, WritesCreationsAndRenamesIntoPlaceOfTheExactNameAreRew
     bool rewrite;
   } cases[] = {
       {3, u"blink.hex", true},   {1, u"blink.hex", true},  {5, u"blink.hex", true},
-      {2, u"blink.hex", false},  {4, u"blink.hex", false}, {3, u"Blink.hex", false},
+      {2, u"blink.hex", false},  {4, u"blink.hex", false}, {3, u"Blink.hex", true},
       {3, u"blink.hex.tmp", false}, {3, u"other.hex", false}, {0, u"blink.hex", false},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.action);
     rewrites_ = 0;
     watcher_.OnBatch(id(), Batch({{c.action, c.name}}), 100);
+    EXPECT_EQ(rewrites_, c.rewrite ? 1 : 0);
+  }
+}
+
+// Windows names ignore letter case, and a record may carry the file's short (8.3) name.
+TEST_F(FolderWatcherTest, NamesMatchAsTheFileSystemComparesThemWhateverTheirCaseOrByTheShortName) {
+  const struct {
+    const char* path;
+    std::u16string record;
+    const char* short_name;  // as the watch saw it
+    bool rewrite;
+  } cases[] = {
+      {"C:\\fw\\Blink.HEX", u"blink.hex", "BLINK.HEX", true},
+      {"C:\\fw\\blink.hex", u"BLINK.HEX", "BLINK.HEX", true},
+      {"C:\\fw\\firmware_release.hex", u"FIRMWA~1.HEX", "FIRMWA~1.HEX", true},
+      {"C:\\fw\\firmware_release.hex", u"firmwa~1.hex", "FIRMWA~1.HEX", true},
+      {"C:\\fw\\Firmware_Release.HEX", u"firmware_release.hex", "", true},
+      {"C:\\fw\\firmware_release.hex", u"FIRMWA~2.HEX", "FIRMWA~1.HEX", false},
+      {"C:\\fw\\firmware_release.hex", u"FIRMWA~1.HEX", "", false},
+      {"C:\\fw\\blink.hex", u"blink.hex.tmp", "BLINK.HEX", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    watcher_.TakePath(c.path);
+    watcher_.OnArmed(id(), 100, c.short_name);
+    rewrites_ = 0;
+    watcher_.OnBatch(id(), Batch({{3, c.record}}), 100, c.short_name);
     EXPECT_EQ(rewrites_, c.rewrite ? 1 : 0);
   }
 }
@@ -102,7 +155,7 @@ TEST_F(FolderWatcherTest, EveryRecordOfABatchCountsInOrderAndStaleReportsAreDrop
 TEST_F(FolderWatcherTest, ANewPathDuringABatchEndsItsWalk) {
   FolderWatcher* self = nullptr;
   int calls = 0;
-  FolderWatcher watcher(FolderWatcher::Parts{changes_, clock_,
+  FolderWatcher watcher(FolderWatcher::Parts{changes_, clock_, path_case_,
                                              [&] {
                                                if (++calls == 1) self->TakePath("C:\\other\\x.hex");
                                              },

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "doubles/ascii_path_case.h"
 #include "doubles/fake_clock.h"
 #include "doubles/fake_settings_store.h"
 #include "settings/settings.h"
@@ -79,7 +80,8 @@ class HexInputTest : public ::testing::Test {
                                                         [this] { return box_.Text(); }}};
   LoggingWatch watch_{log_};
   testing::FakeClock clock_;
-  FolderWatcher watcher_{FolderWatcher::Parts{watch_, clock_, [] {}, {}}};
+  testing::AsciiPathCase path_case_;
+  FolderWatcher watcher_{FolderWatcher::Parts{watch_, clock_, path_case_, [] {}, {}}};
   LoggingForm form_{log_};
   PanelSwitch panel_{form_};
   HexInput input_{box_, store_, formatter_, watcher_, panel_};
