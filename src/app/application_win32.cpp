@@ -178,6 +178,8 @@ void Application::OnListPick(ControlId id, int index) {
 
 void Application::OnHexEdited() { hex_input_.OnBoxChanged(); }
 
+void Application::OnHexLeft() { hex_input_.OnBoxLeft(); }
+
 void Application::OnFileDropped(const std::string& path) { hex_input_.Drop(std::span(&path, 1)); }
 
 // A port plugged in or out: scanned again as the refresh button does.

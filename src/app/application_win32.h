@@ -62,6 +62,7 @@ class Application : public MainWindowEvents, private StartSteps {
   void OnClick(ControlId id) override;
   void OnListPick(ControlId id, int index) override;
   void OnHexEdited() override;
+  void OnHexLeft() override;
   void OnCloseRequest() override;
   void OnFileDropped(const std::string& path) override;
   void OnPortsChanged() override;

@@ -14,27 +14,54 @@ std::string WatchNote(const std::string& folder, const WatchLoss& loss) {
 
 FolderWatcher::FolderWatcher(Parts parts)
     : parts_(std::move(parts)),
-      retry_timer_(parts_.timers.CreateTimer(FolderWatcherTimings::kRetryMs, [this] { Retry(); })) {}
+      retry_timer_(parts_.timers.CreateTimer(FolderWatcherTimings::kRetryMs, [this] { Retry(); })),
+      typing_pause_(parts_.timers.CreateTimer(FolderWatcherTimings::kTypingPauseMs, [this] { TakePendingPath(); })) {}
+
+namespace {
+// The folder part as the watch takes it: every "/" made "\", ending in "\".
+std::string WatchFolderOf(std::string_view path) {
+  std::string folder = FolderPart(path);
+  for (char& c : folder)
+    if (c == '/') c = '\\';
+  if (folder.empty() || folder.back() != '\\') folder.push_back('\\');
+  return folder;
+}
+}  // namespace
+
+std::string FolderWatcher::FoldedFile(std::string_view path) const {
+  return parts_.path_case.Folded(WatchFolderOf(path) + NamePart(path));
+}
+
+void FolderWatcher::TakeTypedPath(std::string_view path) {
+  if (FoldedFile(path) != parts_.path_case.Folded(watch_folder_ + hex_name_) && parts_.on_other_file)
+    parts_.on_other_file();
+  Stop();
+  typed_path_ = std::string(path);
+  typing_pause_->Stop();
+  typing_pause_->Start();
+}
+
+void FolderWatcher::TakePendingPath() {
+  if (!typed_path_) return;
+  const std::string path = std::move(*typed_path_);
+  TakePath(path);
+}
 
 void FolderWatcher::TakePath(std::string_view path) {
-  std::string folder = FolderPart(path);
-  const std::string before = parts_.path_case.Folded(watch_folder_ + hex_name_);
-  const bool first = watch_id_ == 0;
+  typed_path_.reset();
+  typing_pause_->Stop();
+  const bool other_file = watch_id_ == 0 || FoldedFile(path) != parts_.path_case.Folded(watch_folder_ + hex_name_);
   hex_name_ = NamePart(path);
   folded_hex_name_ = parts_.path_case.Folded(hex_name_);
   folded_short_name_.clear();
   Stop();
-  for (char& c : folder)
-    if (c == '/') c = '\\';
-  if (folder.empty() || folder.back() != '\\') folder.push_back('\\');
-  watch_folder_ = std::move(folder);
+  watch_folder_ = WatchFolderOf(path);
   last_stamp_.reset();
   unseen_ = false;
   rearmed_after_read_failure_ = false;
   SetNote({});
   Arm();
-  if ((first || parts_.path_case.Folded(watch_folder_ + hex_name_) != before) && parts_.on_other_file)
-    parts_.on_other_file();
+  if (other_file && parts_.on_other_file) parts_.on_other_file();
 }
 
 void FolderWatcher::Stop() {

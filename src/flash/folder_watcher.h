@@ -54,6 +54,9 @@ struct FolderWatcherTimings {
   // Between tries where no notification can tell when the folder is back (no folder above it
   // can be watched: a drive or share that is gone; a folder that cannot be opened).
   static constexpr std::uint32_t kRetryMs = 3000;
+  // A path typed key by key is watched once the typing has paused this long: every partial
+  // path (a server name still being typed) would otherwise start a watch of its own.
+  static constexpr std::uint32_t kTypingPauseMs = 700;
 };
 
 // The line the status tooltip adds while the HEX file's folder is not watched.
@@ -88,6 +91,11 @@ class FolderWatcher {
   // folder ("\" appended unless it ends in one, every "/" made "\"; an empty folder part is
   // the current drive's root).
   void TakePath(std::string_view path);
+  // A path being typed: the watch ends now and starts on the path once the typing has paused
+  // for kTypingPauseMs (each keystroke starts the pause again). Another file is told at once.
+  void TakeTypedPath(std::string_view path);
+  // The path box lost the focus: a typed path still waiting for its pause is taken now.
+  void TakePendingPath();
   // Reports of the watch, on the window thread; those of a course no longer active are dropped.
   // The stamp is the HEX file's last-write time as the worker read it (none when missing), the
   // short name its short (8.3) name (empty when it has none or is missing): a record may name
@@ -110,6 +118,8 @@ class FolderWatcher {
 
  private:
   bool IsRewrite(const ChangeRecord& record) const;
+  // The path's folder (as the watch takes it) and name, in the case the file system compares in.
+  std::string FoldedFile(std::string_view path) const;
   void Rewritten(std::optional<std::uint64_t> stamp);
   bool Current(std::uint32_t watch_id) const { return state_ != State::kIdle && watch_id == watch_id_; }
   void Arm();
@@ -119,6 +129,8 @@ class FolderWatcher {
 
   Parts parts_;
   std::unique_ptr<OneShotTimer> retry_timer_;
+  std::unique_ptr<OneShotTimer> typing_pause_;
+  std::optional<std::string> typed_path_;  // waiting for the typing to pause
   State state_ = State::kIdle;
   std::string watch_folder_;
   std::string hex_name_;

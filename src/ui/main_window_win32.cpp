@@ -276,6 +276,7 @@ void MainWindow::OnCommand(WPARAM wp, LPARAM) {
   if (buttons_.contains(id) && code == BN_CLICKED) return events_->OnClick(id);
   if (id == ControlId::StatusImage && code == STN_CLICKED) return events_->OnClick(id);
   if (id == ControlId::HexEdit && code == EN_CHANGE) return events_->OnHexEdited();
+  if (id == ControlId::HexEdit && code == EN_KILLFOCUS) return events_->OnHexLeft();
   if ((id == ControlId::BoardCombo || id == ControlId::PortCombo) && code == CBN_SELCHANGE)
     ::PostMessageW(hwnd(), kSelectionChanged, static_cast<WPARAM>(id), 0);
 }
