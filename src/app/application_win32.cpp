@@ -10,6 +10,12 @@ namespace {
 // After this long the window shrinks to its strip of buttons, whatever height it was shown with.
 constexpr std::uint32_t kCollapseDelayMs = 100;
 
+// A press right of the status picture drags the window; one on it starts a flash.
+int DragAreaLeft() {
+  const ControlSpec& picture = SpecOf(ControlId::StatusImage);
+  return picture.left + picture.width;
+}
+
 // The status pictures fill the status picture's control at every scale.
 int StatusPictureSide(int dpi) { return ScaledRect(SpecOf(ControlId::StatusImage), dpi).width; }
 }  // namespace
@@ -17,7 +23,7 @@ int StatusPictureSide(int dpi) { return ScaledRect(SpecOf(ControlId::StatusImage
 Application::Application(std::shared_ptr<PortSource> port_source)
     : window_(std::make_unique<MainWindow>()),
       window_rect_(window_->hwnd()),
-      position_(store_, window_rect_, monitors_),
+      position_(store_, window_rect_, monitors_, WindowDesign{kWindowDesignLengths, DragAreaLeft()}),
       board_list_(window_->control(ControlId::BoardCombo)),
       port_list_(window_->control(ControlId::PortCombo)),
       formatter_(CommandFormatter::Sources{
@@ -58,7 +64,7 @@ Application::Application(std::shared_ptr<PortSource> port_source)
           &board_choice_,
           ReadHexFile,
       }),
-      folder_watch_(window_->hwnd()),
+      directory_changes_(window_->hwnd()),
       auto_flash_(AutoFlash::Parts{
           window_->timers(),
           store_,
@@ -67,17 +73,19 @@ Application::Application(std::shared_ptr<PortSource> port_source)
           ShowButton(ControlId::AutoFlashButton),
           ShowButton(ControlId::FlashButton),
       }),
-      watcher_(FolderWatcher::Parts{
-          folder_watch_,
+      folder_watcher_(FolderWatcher::Parts{
+          directory_changes_,
           window_->timers(),
+          path_case_,
           [this] {
             flash_.OnHexRewritten();
             auto_flash_.OnHexRewritten();
           },
           [this](std::string_view note) { status_.SetNote(StatusNote::kWatch, note); },
+          [this] { auto_flash_.OnHexPathChanged(); },
       }),
       hex_box_(window_->control(ControlId::HexEdit)),
-      hex_input_(hex_box_, store_, formatter_, watcher_, panel_) {
+      hex_input_(hex_box_, store_, formatter_, folder_watcher_, panel_) {
   store_.SetWriteObserver([this](bool written) { unkept_settings_.OnWriteResult(written); });
   status_.SetPictureSide(StatusPictureSide(window_->dpi()));
   window_->SetDpiListener([this](int dpi) { status_.SetPictureSide(StatusPictureSide(dpi)); });
@@ -106,7 +114,7 @@ void Application::RouteWorkerMessages() {
     flash_.OnHiddenExit(static_cast<std::uint32_t>(wp), *exit);
   });
   for (const UINT msg : kFolderWatchMessages) {
-    window_->Route(msg, [this, msg](WPARAM wp, LPARAM lp) { DeliverFolderWatchMessage(watcher_, msg, wp, lp); });
+    window_->Route(msg, [this, msg](WPARAM wp, LPARAM lp) { DeliverFolderWatchMessage(folder_watcher_, msg, wp, lp); });
   }
   window_->Route(kPortsScanned, [this](WPARAM wp, LPARAM lp) {
     ports_.OnScanEnded(static_cast<std::uint32_t>(wp), *TakeOwned<std::vector<SerialPort>>(lp));
@@ -115,45 +123,27 @@ void Application::RouteWorkerMessages() {
 
 Application::~Application() { window_->SetEvents(nullptr); }
 
-// What the start brings back from the settings file, in its fixed order, each step to its
-// end before the next; nothing is written. The order makes the parameter line right: the
-// template comes before any composition, and the board restore composes last, from the
-// stored board, the port (the stored one until the port scan has ended, which composes the
-// line once more) and the stored HEX path.
-void Application::RunStartSequence() {
-  fade_.ToggleFade();  // 1: topmost and translucent from before the first showing
-  formatter_.SetTemplate(ReadSetting(store_, kParamSetting));  // 2
-  ports_.Refresh();                                                  // 3: the scan starts; the window does not wait for it
-  collapse_timer_->Start();                                          // 4
-  status_.ShowStatus(TData());                                       // 5: nothing counts as status 0
-  hex_input_.ApplyHexPath(ReadSetting(store_, kHexSetting));         // 6
-  flash_.ApplyConsoleMode(ReadSetting(store_, kConsoleSetting));     // 7
-  auto_flash_.ApplyAutoMode(ReadSetting(store_, kAutoSetting));      // 8
-  board_choice_.Restore(ReadSetting(store_, kBoardSetting));         // 9
-}
+void Application::ToggleFade() { fade_.ToggleFade(); }
+void Application::SetParameterTemplate(const TData& text) { formatter_.SetTemplate(text); }
+void Application::RefreshPorts() { ports_.Refresh(); }
+void Application::StartCollapseTimer() { collapse_timer_->Start(); }
+void Application::ShowStatus(const TData& index) { status_.ShowStatus(index); }
+void Application::ApplyHexPath(const TData& path) { hex_input_.ApplyHexPath(path); }
+void Application::ApplyConsoleMode(const TData& value) { flash_.ApplyConsoleMode(value); }
+void Application::ApplyAutoMode(const TData& value) { auto_flash_.ApplyAutoMode(value); }
+void Application::RestoreBoard(const TData& name) { board_choice_.Restore(name); }
+void Application::LoadPosition() { position_.LoadAtFirstShowing(); }
+void Application::Show() { window_->Show(); }
+void Application::AcceptDrops() { window_->AcceptDrops(); }
 
 void Application::Collapse() {
   panel_.ClosePanel();
   SetWindowHeight(form_tools_, TData(FormGeometry::kCollapsedHeight));
 }
 
-void Application::Start() {
-  window_->SetEvents(this);
-  RunStartSequence();
-  // The first showing: the stored position is applied before the window is first painted.
-  position_.LoadAtFirstShowing();
-  // A size stored at another display scale is the window's size at this one.
-  const int dpi = window_->dpi();
-  if (const int width = LengthFromStore(window_rect_.Width(), dpi); width != window_rect_.Width())
-    window_rect_.SetWidth(width);
-  if (const int height = LengthFromStore(window_rect_.Height(), dpi); height != window_rect_.Height())
-    window_rect_.SetHeight(height);
-  window_->Show();
-  window_->AcceptDrops();
-}
-
 int Application::Run() {
-  Start();
+  window_->SetEvents(this);
+  RunStart(store_, *this);
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (window_->PreTranslate(msg)) continue;
@@ -176,16 +166,16 @@ void Application::OnClick(ControlId id) {
       flash_.StartFlashRun();
       break;
     case ControlId::AutoFlashButton:
-      auto_flash_.PickAutoMode(0);
+      auto_flash_.PickAutoMode(AutoMode::kManual);
       break;
     case ControlId::FlashButton:
-      auto_flash_.PickAutoMode(1);
+      auto_flash_.PickAutoMode(AutoMode::kAuto);
       break;
     case ControlId::ConsoleShowButton:
-      flash_.PickConsoleMode(0);
+      flash_.PickConsoleMode(ConsoleMode::kHidden);
       break;
     case ControlId::ConsoleHideButton:
-      flash_.PickConsoleMode(1);
+      flash_.PickConsoleMode(ConsoleMode::kShown);
       break;
     case ControlId::RefreshButton:
       ports_.Refresh();
@@ -201,6 +191,8 @@ void Application::OnListPick(ControlId id, int index) {
 }
 
 void Application::OnHexEdited() { hex_input_.OnBoxChanged(); }
+
+void Application::OnHexLeft() { hex_input_.OnBoxLeft(); }
 
 void Application::OnFileDropped(const std::string& path) { hex_input_.Drop(std::span(&path, 1)); }
 

@@ -5,11 +5,13 @@
 
 #include <memory>
 
+#include "app/start_sequence.h"
 #include "flash/auto_flash.h"
 #include "flash/avrdude_launcher_win32.h"
 #include "flash/board_table.h"
 #include "flash/flash_run.h"
-#include "flash/folder_watch_win32.h"
+#include "flash/folder_watcher.h"
+#include "flash/folder_watcher_win32.h"
 #include "ports/port_source_win32.h"
 #include "settings/position_store.h"
 #include "settings/position_store_win32.h"
@@ -25,10 +27,11 @@
 #include "ui/port_scan_runner_win32.h"
 #include "ui/status_indicator.h"
 #include "ui/status_indicator_win32.h"
+#include "win32/path_case_win32.h"
 
 namespace tamrik::win32 {
 
-class Application : public MainWindowEvents {
+class Application : public MainWindowEvents, private StartSteps {
  public:
   // The ports are the system's unless another source is given (a benchmark's).
   explicit Application(std::shared_ptr<PortSource> port_source = std::make_shared<SystemPortSource>());
@@ -40,15 +43,27 @@ class Application : public MainWindowEvents {
   MainWindow& window() { return *window_; }
   const CommandFormatter& formatter() const { return formatter_; }
   const FlashRunner& flash() const { return flash_; }
-  const FolderWatcher& watcher() const { return watcher_; }
+  const FolderWatcher& folder_watcher() const { return folder_watcher_; }
   const AutoFlash& auto_flash() const { return auto_flash_; }
 
  private:
-  void Start();
-  void RunStartSequence();
+  // The start's steps (app/start_sequence), each carried out by its part.
+  void ToggleFade() override;
+  void SetParameterTemplate(const TData& text) override;
+  void RefreshPorts() override;
+  void StartCollapseTimer() override;
+  void ShowStatus(const TData& index) override;
+  void ApplyHexPath(const TData& path) override;
+  void ApplyConsoleMode(const TData& value) override;
+  void ApplyAutoMode(const TData& value) override;
+  void RestoreBoard(const TData& name) override;
+  void LoadPosition() override;
+  void Show() override;
+  void AcceptDrops() override;
   void OnClick(ControlId id) override;
   void OnListPick(ControlId id, int index) override;
   void OnHexEdited() override;
+  void OnHexLeft() override;
   void OnCloseRequest() override;
   void OnFileDropped(const std::string& path) override;
   void OnPortsChanged() override;
@@ -80,9 +95,10 @@ class Application : public MainWindowEvents {
   AvrdudeLauncherWin32 launcher_;  // released before the window: ends a held avrdude
   AnsiPathsWin32 ansi_paths_;
   FlashRunner flash_;
-  FolderWatchWin32 folder_watch_;  // released before the window: stops the watch's worker
+  SystemPathCase path_case_;
+  DirectoryChangesWin32 directory_changes_;  // released before the window: stops the watch's worker
   AutoFlash auto_flash_;
-  FolderWatcher watcher_;
+  FolderWatcher folder_watcher_;
   EditHexBox hex_box_;
   HexInput hex_input_;
 };

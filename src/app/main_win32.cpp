@@ -21,8 +21,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&icc);
-  const std::wstring settings = win32::SettingsFileBesideExecutable();
-  win32::FolderInstance instance(settings.substr(0, settings.find_last_of(L'\\') + 1));
+  win32::FolderInstance instance(win32::ExecutableFolder());
   if (!instance.first()) {
     instance.BringForward();
     return 0;

@@ -1,23 +1,18 @@
 #include "app/single_instance_win32.h"
 
 #include "app/single_instance.h"
+#include "win32/file_identity_win32.h"
+#include "win32/path_case_win32.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
 
 std::wstring FolderInstanceName(const std::wstring& folder) {
-  UniqueKernelHandle handle(::CreateFileW(folder.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                          nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr));
-  if (handle.get() == INVALID_HANDLE_VALUE) handle.release();
-  BY_HANDLE_FILE_INFORMATION info{};
-  if (handle && ::GetFileInformationByHandle(handle.get(), &info)) {
-    const std::uint64_t index = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    return Widen(InstanceObjectName(info.dwVolumeSerialNumber, index));
-  }
+  if (const std::optional<FileIdentity> id = FolderIdentity(folder))
+    return Widen(InstanceObjectName(id->volume_serial, id->file_index));
   std::wstring upper = folder;
   while (!upper.empty() && (upper.back() == L'\\' || upper.back() == L'/')) upper.pop_back();
-  ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
-  return Widen(InstanceObjectName(Narrow(upper)));
+  return Widen(InstanceObjectName(Narrow(UpperPath(upper))));
 }
 
 FolderInstance::FolderInstance(const std::wstring& folder) {

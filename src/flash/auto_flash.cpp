@@ -1,203 +1,28 @@
 #include "flash/auto_flash.h"
 
-#include <cstring>
-
-#include "core/ascii.h"
-#include "core/utf16.h"
 #include "settings/settings.h"
 
 namespace tamrik {
-namespace {
-
-std::size_t LastSeparator(std::string_view path) { return path.find_last_of("\\/"); }
-
-std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t at) {
-  return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
-}
-
-// The record's fixed head: next-record offset, action, name length.
-constexpr std::size_t kRecordHead = 12;
-
-}  // namespace
-
-std::string CleanHexPath(std::string_view text) {
-  std::string_view path = TrimBlanks(text);
-  if (path.size() >= 2 && path.front() == '"' && path.back() == '"') path = TrimBlanks(path.substr(1, path.size() - 2));
-  return std::string(path);
-}
-
-std::string FolderPart(std::string_view path) {
-  if (path.empty()) return {};
-  const std::size_t at = LastSeparator(path);
-  if (at == std::string_view::npos) return "\\";
-  return std::string(path.substr(0, at + 1));
-}
-
-std::string NamePart(std::string_view path) {
-  const std::size_t at = LastSeparator(path);
-  if (at == std::string_view::npos) return std::string(path);
-  return std::string(path.substr(at + 1));
-}
-
-void WalkChangeRecords(std::span<const std::uint8_t> batch, const std::function<bool(const ChangeRecord&)>& visit) {
-  std::size_t at = 0;
-  while (at + kRecordHead <= batch.size()) {
-    const std::uint32_t next = ReadU32(batch, at);
-    const std::uint32_t action = ReadU32(batch, at + 4);
-    const std::uint32_t length = ReadU32(batch, at + 8);
-    if (length > batch.size() - at - kRecordHead) return;  // a record that does not fit: nothing more to trust
-    ChangeRecord record{action, std::string(TrimBlanks(Utf16LeToUtf8(batch.subspan(at + kRecordHead, length))))};
-    if (!visit(record)) return;
-    if (next == 0) return;
-    at += next;
-  }
-}
-
-std::string WatchNote(const std::string& folder, const WatchLoss& loss) {
-  std::string note = "Файл не отслеживается: ";
-  if (loss.kind == WatchLossKind::kMissing) return note + "нет папки " + folder;
-  note += folder;
-  if (!loss.text.empty()) note += " (" + loss.text + ")";
-  return note;
-}
-
-FolderWatcher::FolderWatcher(Parts parts)
-    : parts_(std::move(parts)),
-      retry_timer_(parts_.timers.CreateTimer(FolderWatchTimings::kRetryMs, [this] { Retry(); })) {}
-
-void FolderWatcher::TakePath(std::string_view path) {
-  std::string folder = FolderPart(path);
-  hex_name_ = NamePart(path);
-  Stop();
-  for (char& c : folder)
-    if (c == '/') c = '\\';
-  if (folder.empty() || folder.back() != '\\') folder.push_back('\\');
-  watch_folder_ = std::move(folder);
-  last_stamp_.reset();
-  unseen_ = false;
-  rearmed_after_read_failure_ = false;
-  SetNote({});
-  Arm();
-}
-
-void FolderWatcher::Stop() {
-  retry_timer_->Stop();
-  if (state_ == State::kIdle) return;
-  state_ = State::kIdle;
-  parts_.watch.Stop();
-}
-
-void FolderWatcher::Arm() {
-  state_ = State::kArming;
-  parts_.watch.Restart(++watch_id_, watch_folder_, hex_name_);
-}
-
-void FolderWatcher::Wait() {
-  state_ = State::kWaiting;
-  parts_.watch.WaitFor(++watch_id_, watch_folder_);
-}
-
-void FolderWatcher::Retry() {
-  if (state_ == State::kRetrying) Arm();
-}
-
-void FolderWatcher::SetNote(std::string text) {
-  if (note_ == text) return;
-  note_ = std::move(text);
-  if (parts_.show_note) parts_.show_note(note_);
-}
-
-bool FolderWatcher::IsRewrite(const ChangeRecord& record) const {
-  switch (static_cast<ChangeAction>(record.action)) {
-    case ChangeAction::kModified:
-    case ChangeAction::kAdded:
-    case ChangeAction::kRenamedNewName:
-      // The record names a file of the watched folder itself: compared with the HEX file's
-      // name directly, byte for byte.
-      return !hex_name_.empty() && record.name == hex_name_;
-    default:
-      return false;  // removals and the old name of a rename; 0 from an all-zero buffer
-  }
-}
-
-void FolderWatcher::Rewritten(std::optional<std::uint64_t> stamp) {
-  last_stamp_ = stamp;
-  parts_.on_hex_rewritten();
-}
-
-void FolderWatcher::OnArmed(std::uint32_t watch_id, std::optional<std::uint64_t> stamp) {
-  if (!Current(watch_id) || state_ != State::kArming) return;
-  state_ = State::kWatching;
-  SetNote({});
-  // Back after a time unwatched: a file that came or changed meanwhile was written unseen.
-  const bool unseen_change = unseen_ && stamp && stamp != last_stamp_;
-  unseen_ = false;
-  if (unseen_change) return Rewritten(stamp);
-  last_stamp_ = stamp;
-}
-
-void FolderWatcher::OnBatch(std::uint32_t watch_id, std::span<const std::uint8_t> batch,
-                            std::optional<std::uint64_t> stamp) {
-  if (!Current(watch_id) || state_ != State::kWatching) return;
-  rearmed_after_read_failure_ = false;
-  if (batch.empty()) {
-    // The system dropped this batch's records: what the file's stamp says stands in for them.
-    if (stamp && stamp != last_stamp_) Rewritten(stamp);
-    return;
-  }
-  WalkChangeRecords(batch, [&](const ChangeRecord& record) {
-    if (IsRewrite(record)) Rewritten(stamp);
-    return Current(watch_id) && state_ == State::kWatching;  // a stop or a new path ends the walk
-  });
-}
-
-void FolderWatcher::OnLost(std::uint32_t watch_id, const WatchLoss& loss) {
-  if (!Current(watch_id) || (state_ != State::kArming && state_ != State::kWatching)) return;
-  unseen_ = true;
-  if (loss.kind == WatchLossKind::kReadFailed && !rearmed_after_read_failure_) {
-    rearmed_after_read_failure_ = true;  // once at once; a folder that keeps failing waits for the timer
-    return Arm();
-  }
-  rearmed_after_read_failure_ = false;
-  SetNote(WatchNote(watch_folder_, loss));
-  if (loss.kind == WatchLossKind::kMissing) return Wait();
-  state_ = State::kRetrying;
-  parts_.watch.Stop();
-  retry_timer_->Start();
-}
-
-void FolderWatcher::OnFolderStirred(std::uint32_t watch_id) {
-  if (!Current(watch_id) || state_ != State::kWaiting) return;
-  Arm();
-}
-
-void FolderWatcher::OnWaitFailed(std::uint32_t watch_id) {
-  if (!Current(watch_id) || state_ != State::kWaiting) return;
-  state_ = State::kRetrying;
-  parts_.watch.Stop();
-  retry_timer_->Start();
-}
 
 AutoFlash::AutoFlash(Parts parts)
     : parts_(std::move(parts)),
-      mode_(parts_.show_auto_flash_button, parts_.show_flash_button),
+      mode_(parts_.store, kAutoSetting, parts_.show_auto_flash_button, parts_.show_flash_button),
       change_delay_(parts_.timers.CreateTimer(AutoFlashTimings::kChangeDelayMs, [this] { OnChangeDelayOver(); })) {}
 
 void AutoFlash::ApplyAutoMode(const TData& value) { mode_.Apply(value); }
 
-void AutoFlash::PickAutoMode(std::int32_t value) {
-  WriteSetting(parts_.store, kAutoSetting, TData(value));
-  ApplyAutoMode(TData(value));
-}
+void AutoFlash::PickAutoMode(AutoMode mode) { mode_.Pick(mode); }
 
 void AutoFlash::OnHexRewritten() {
   parts_.status.ShowStatus(FlashStatus::kChanged);
   change_delay_->Start();  // a running delay keeps its time
 }
 
+void AutoFlash::OnHexPathChanged() { change_delay_->Stop(); }
+
 void AutoFlash::OnChangeDelayOver() {
   // The mode in force now counts, not the one when the rewrite was seen.
-  if (mode_.state() == 0) parts_.start_flash_run();
+  if (mode_.Is(AutoMode::kAuto)) parts_.start_flash_run();
 }
 
 }  // namespace tamrik

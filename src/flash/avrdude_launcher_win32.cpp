@@ -119,7 +119,7 @@ struct AvrdudeLauncherWin32::HiddenRun {
     // bound: its reader is let go and ends by itself when the process does.
     if (!exited && ends) ::TerminateProcess(ends->process.get(), 0);
     job.reset();
-    if (!reader.JoinFor(kStopWaitMs)) reader.Detach();
+    reader.JoinOrLetGo(kStopWaitMs);
   }
 };
 

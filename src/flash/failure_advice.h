@@ -20,19 +20,29 @@ struct FailureAdvice {
 };
 
 // Looked at in this order; the first row that matches gives the advice.
-inline constexpr std::array<FailureAdvice, 6> kFailureAdvice{{
+inline constexpr std::array<FailureAdvice, 8> kFailureAdvice{{
     {"Порт не открылся: подключите плату, выберите её порт и закройте программу, которая его заняла.",
-     {"cannot open port", "can't open device", "ser_open()", "unable to open port"}},
+     {"cannot open port", "can't open device", "unable to open port", ""}},
     {"Плата не отвечает: проверьте порт и тип платы.",
      {"not responding", "not in sync", "unable to open programmer", ""}},
     {"HEX-файл не читается: проверьте путь к нему.", {"not readable", "open input file", "", ""}},
     {"Это не файл Intel HEX: укажите HEX-файл, который собрал компилятор.", {"intel hex", "rectype", "checksum", ""}},
     {"Прошивка больше флеш-памяти платы: проверьте, для какой платы она собрана.", {"out of range", "", "", ""}},
-    // Without its avrdude.conf, avrdude 7.1 knows no programmer and says only that. Where the
-    // code page lacks the letters of its folder, it cannot name the file ("C:\???\avrdude.conf").
+    // Where the code page lacks the letters of its folder, avrdude cannot name the file
+    // ("C:\???\avrdude.conf").
     {"avrdude не прочёл avrdude.conf: он должен лежать рядом с avrdude.exe, а в пути к папке не должно быть "
      "букв, которых нет в языке системы.",
-     {"config file", "configuration file", "programmer id", ""}},
+     {"config file", "configuration file", "", ""}},
+    // ser_open(): the port opened but refused the speed or its buffers and timeouts (a driver of
+    // a USB serial chip that does not take them): no other program holds it.
+    {"Порт открылся, но не принял скорость: проверьте, что это порт платы, и переустановите драйвер её "
+     "USB-переходника.",
+     {"com-state", "set buffers", "initial timeout", ""}},
+    // avrdude knows no programmer of the -c id: one a hand-written Param names, or any at all
+    // when its avrdude.conf is missing (then it says only that).
+    {"avrdude не знает программатор из строки параметров: проверьте -c в Param (tamrik_uploader.ini), а без "
+     "Param — что avrdude.conf лежит рядом с avrdude.exe.",
+     {"programmer id", "no programmer has been specified", "", ""}},
 }};
 
 // The advice for avrdude's reason line; empty for a reason the table does not know.

@@ -45,7 +45,7 @@ std::string FlashReasons::TwinChosen(const Board& twin) {
 
 FlashRunner::FlashRunner(Parts parts)
     : parts_(std::move(parts)),
-      console_mode_(parts_.show_console_show_button, parts_.show_console_hide_button),
+      console_mode_(parts_.store, kConsoleSetting, parts_.show_console_show_button, parts_.show_console_hide_button),
       hidden_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchHidden(); })),
       console_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchConsole(); })),
       hidden_done_timer_(parts_.timers.CreateTimer(FlashTimings::kDoneDelayMs, [this] { OnDoneTimeOver(); })),
@@ -66,14 +66,11 @@ void FlashRunner::OnDoneTimeOver() {
 
 void FlashRunner::ApplyConsoleMode(const TData& v) { console_mode_.Apply(v); }
 
-void FlashRunner::PickConsoleMode(std::int32_t v) {
-  WriteSetting(parts_.store, kConsoleSetting, TData(v));
-  ApplyConsoleMode(TData(v));
-}
+void FlashRunner::PickConsoleMode(ConsoleMode mode) { console_mode_.Pick(mode); }
 
 void FlashRunner::StartFlashRun(FlashTrigger trigger) {
-  const std::int32_t mode = console_mode_.state();
-  if (mode != 0 && mode != 1) return;
+  const bool hidden = console_mode_.Is(ConsoleMode::kHidden);
+  if (!hidden && !console_mode_.Is(ConsoleMode::kShown)) return;
   if (!HexFileAllows(trigger)) return;
   // A "Нет изменений." still pending from an earlier run must not replace "Прошиваю ..."
   // while this one goes on.
@@ -84,7 +81,7 @@ void FlashRunner::StartFlashRun(FlashTrigger trigger) {
     parts_.status.SetNote(StatusNote::kBoard, {});
   }
   parts_.status.ShowStatus(FlashStatus::kFlashing);
-  (mode == 1 ? hidden_start_timer_ : console_start_timer_)->Start();
+  (hidden ? hidden_start_timer_ : console_start_timer_)->Start();
 }
 
 bool FlashRunner::HexFileAllows(FlashTrigger trigger) {

@@ -32,6 +32,9 @@
 
 namespace tamrik {
 
+// How avrdude runs, as the console setting holds it.
+enum class ConsoleMode : std::int32_t { kHidden = 0, kShown = 1 };
+
 struct FlashTimings {
   static constexpr std::uint32_t kStartDelayMs = 100;  // from StartFlashRun to avrdude's start
   static constexpr std::uint32_t kDoneDelayMs = 2000;  // from "Готово." to "Нет изменений."
@@ -154,12 +157,12 @@ class FlashRunner {
   // failure status and no run starts; one still being written, in auto-flash mode, changes
   // nothing (its next rewrite decides).
   void StartFlashRun(FlashTrigger trigger = FlashTrigger::kClick);
-  // "Показывать консоль" shows ConsoleShowButton for any v other than 0; HiddenState becomes
-  // v XOR 1; "Прятать консоль" is shown when HiddenState is not 0.
+  // The stored value (ModeToggle::Apply): ConsoleShowButton ("Показывать консоль") names
+  // console runs, ConsoleHideButton ("Прятать консоль") hidden ones.
   void ApplyConsoleMode(const TData& v);
-  // A click on a console button: the value is written to the console setting first, then
-  // applied (ConsoleShowButton: 0, ConsoleHideButton: 1).
-  void PickConsoleMode(std::int32_t v);
+  // A click on a console button: ConsoleShowButton picks hidden runs, ConsoleHideButton
+  // console runs.
+  void PickConsoleMode(ConsoleMode mode);
   // The HEX file was rewritten (before the change is shown).
   void OnHexRewritten();
 
@@ -174,7 +177,8 @@ class FlashRunner {
   // The last hidden run's parameter line and output (both speeds' when the twin was tried).
   const std::string& whole_output() const { return whole_output_; }
 
-  // 1: runs are hidden; 0: runs show the console; anything else: StartFlashRun does nothing.
+  // 1: runs are hidden; 0: runs show the console; anything else (a hand-edited setting):
+  // StartFlashRun does nothing.
   std::int32_t hidden_state() const { return console_mode_.state(); }
   // The hidden run held now, if any.
   std::optional<std::uint32_t> held_run() const { return held_run_; }

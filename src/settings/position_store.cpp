@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "core/display_scale.h"
+
 namespace tamrik {
 namespace {
 
@@ -25,16 +27,18 @@ std::int32_t Fit(std::int64_t at, std::int64_t size, std::int64_t low, std::int6
 
 }  // namespace
 
-std::optional<ScreenPoint> PlaceOnScreen(const ScreenRect& window, std::span<const Screen> screens) {
-  // A window smaller than the minimum must lie on a screen whole.
-  const std::int64_t need_x = std::clamp<std::int64_t>(window.right - window.left, 1, ScreenPlacement::kMinOnScreenPx);
-  const std::int64_t need_y = std::clamp<std::int64_t>(window.bottom - window.top, 1, ScreenPlacement::kMinOnScreenPx);
+std::optional<ScreenPoint> PlaceOnScreen(const ScreenRect& window, std::span<const Screen> screens,
+                                         std::int64_t drag_left, std::int64_t need) {
+  const std::int64_t drag = std::min(window.left + std::max<std::int64_t>(drag_left, 0), window.right - 1);
+  // A drag area smaller than the minimum must lie on a screen whole.
+  const std::int64_t need_x = std::clamp<std::int64_t>(window.right - drag, 1, need);
+  const std::int64_t need_y = std::clamp<std::int64_t>(window.bottom - window.top, 1, need);
   const Screen* nearest = nullptr;
   std::int64_t nearest_gap = std::numeric_limits<std::int64_t>::max();
   for (const Screen& s : screens) {
     const ScreenRect& b = s.bounds;
-    if (Overlap(window.left, window.right, b.left, b.right) >= need_x &&
-        Overlap(window.top, window.bottom, b.top, b.bottom) >= need_y)
+    if (Overlap(drag, window.right, s.work.left, s.work.right) >= need_x &&
+        Overlap(window.top, window.bottom, s.work.top, s.work.bottom) >= need_y)
       return std::nullopt;
     const std::int64_t dx = Gap(window.left, window.right, b.left, b.right);
     const std::int64_t dy = Gap(window.top, window.bottom, b.top, b.bottom);
@@ -51,23 +55,40 @@ std::optional<ScreenPoint> PlaceOnScreen(const ScreenRect& window, std::span<con
                      Fit(window.top, window.bottom - window.top, w.top, w.bottom)};
 }
 
+int LengthFromStore(int stored, int dpi, std::span<const int> design_lengths) {
+  if (DesignLengthAt(stored, dpi, design_lengths)) return stored;
+  for (int from = kDesignDpi; from <= 3 * kDesignDpi; from += kDesignDpi / 4)
+    if (const std::optional<int> design = DesignLengthAt(stored, from, design_lengths)) return ScaleToDpi(*design, dpi);
+  return stored;
+}
+
 void PositionStore::LoadAtFirstShowing() {
   if (shown_) return;
-  const std::string_view section = kPositionKeys.section;
-  const auto& keys = kPositionKeys.keys;
-  // Each measure's default is the window's value at the moment of its read: a missing key
-  // yields the current value, and a value equal to the current one needs no applying.
-  const auto load = [&](std::string_view key, std::int32_t current, auto apply) {
-    const std::int32_t value = store_.ReadInteger(section, key, current);
-    if (value != current) (window_.*apply)(value);
+  const auto& [section, keys, dpi_key] = kPositionKeys;
+  // A missing key reads as this (no window is 2^31 pixels anywhere).
+  constexpr std::int32_t kMissing = std::numeric_limits<std::int32_t>::min();
+  const std::int32_t left = store_.ReadInteger(section, keys[0], kMissing);
+  const std::int32_t top = store_.ReadInteger(section, keys[1], kMissing);
+  const std::int32_t width = store_.ReadInteger(section, keys[2], kMissing);
+  const std::int32_t height = store_.ReadInteger(section, keys[3], kMissing);
+  const std::int32_t stored_dpi = store_.ReadInteger(section, dpi_key, 0);
+  const int dpi = window_.Dpi();
+  const auto length = [&](std::int32_t stored) {
+    return stored_dpi > 0 ? RescaledLength(stored, stored_dpi, dpi, design_.lengths)
+                          : LengthFromStore(stored, dpi, design_.lengths);
   };
-  load(keys[0], window_.Left(), &WindowRectView::SetLeft);
-  load(keys[1], window_.Top(), &WindowRectView::SetTop);
-  load(keys[2], window_.Width(), &WindowRectView::SetWidth);
-  load(keys[3], window_.Height(), &WindowRectView::SetHeight);
+  // Each measure is applied only when stored and other than the window's value now.
+  const auto apply = [&](std::int32_t value, std::int32_t current, auto set) {
+    if (value != kMissing && value != current) (window_.*set)(value);
+  };
+  apply(left, window_.Left(), &WindowRectView::SetLeft);
+  apply(top, window_.Top(), &WindowRectView::SetTop);
+  apply(width == kMissing ? kMissing : length(width), window_.Width(), &WindowRectView::SetWidth);
+  apply(height == kMissing ? kMissing : length(height), window_.Height(), &WindowRectView::SetHeight);
   const ScreenRect now{window_.Left(), window_.Top(), std::int64_t{window_.Left()} + window_.Width(),
                        std::int64_t{window_.Top()} + window_.Height()};
-  if (const std::optional<ScreenPoint> to = PlaceOnScreen(now, screens_.Screens())) {
+  if (const std::optional<ScreenPoint> to = PlaceOnScreen(now, screens_.Screens(), ScaleToDpi(design_.drag_left, dpi),
+                                                         ScaleToDpi(ScreenPlacement::kMinOnScreenPx, dpi))) {
     if (to->left != now.left) window_.SetLeft(to->left);
     if (to->top != now.top) window_.SetTop(to->top);
   }
@@ -76,11 +97,12 @@ void PositionStore::LoadAtFirstShowing() {
 
 void PositionStore::Save() {
   if (!shown_) return;
-  const auto& [section, keys] = kPositionKeys;
+  const auto& [section, keys, dpi_key] = kPositionKeys;
   store_.WriteInteger(section, keys[0], window_.Left());
   store_.WriteInteger(section, keys[1], window_.Top());
   store_.WriteInteger(section, keys[2], window_.Width());
   store_.WriteInteger(section, keys[3], window_.Height());
+  store_.WriteInteger(section, dpi_key, window_.Dpi());
 }
 
 }  // namespace tamrik

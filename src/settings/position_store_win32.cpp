@@ -1,9 +1,13 @@
 #include "settings/position_store_win32.h"
 
+#include "win32/dpi_win32.h"
+
 namespace tamrik::win32 {
 namespace {
 constexpr UINT kKeepOthers = SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOOWNERZORDER;
 }
+
+int WindowRect::Dpi() const { return WindowDpi(hwnd_); }
 
 RECT WindowRect::Rect() const {
   RECT r{};

@@ -15,6 +15,7 @@ class WindowRect final : public WindowRectView {
   std::int32_t Top() const override { return Rect().top; }
   std::int32_t Width() const override { return Rect().right - Rect().left; }
   std::int32_t Height() const override { return Rect().bottom - Rect().top; }
+  int Dpi() const override;
   void SetLeft(std::int32_t left) override;
   void SetTop(std::int32_t top) override;
   void SetWidth(std::int32_t width) override;

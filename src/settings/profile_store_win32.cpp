@@ -30,20 +30,22 @@ void EnsureUnicodeFile(const std::wstring& path) {
 
 }  // namespace
 
-std::wstring SettingsFileBesideExecutable() {
+std::wstring ExecutableFolder() {
   // Grown until the whole path fits: a path may be longer than MAX_PATH.
   std::vector<wchar_t> buf(MAX_PATH);
   for (;;) {
     const DWORD n = ::GetModuleFileNameW(nullptr, buf.data(), static_cast<DWORD>(buf.size()));
-    if (n == 0) return std::wstring(kSettingsFileName);
+    if (n == 0) return {};
     if (n < buf.size()) {
       std::wstring path(buf.data(), n);
       path.erase(path.find_last_of(L'\\') + 1);  // npos + 1 == 0: no folder at all
-      return path + std::wstring(kSettingsFileName);
+      return path;
     }
     buf.resize(buf.size() * 2);
   }
 }
+
+std::wstring SettingsFileBesideExecutable() { return ExecutableFolder() + std::wstring(kSettingsFileName); }
 
 std::string ProfileStore::ReadText(std::string_view section, std::string_view key) const {
   const std::wstring wsection = Widen(section);

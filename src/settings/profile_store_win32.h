@@ -17,6 +17,8 @@ namespace tamrik::win32 {
 
 inline constexpr std::wstring_view kSettingsFileName = L"tamrik_uploader.ini";
 
+// The folder of the running executable, ending in "\" (empty when the system gives none).
+std::wstring ExecutableFolder();
 // The settings file in the folder of the running executable, whatever the current folder.
 std::wstring SettingsFileBesideExecutable();
 

@@ -6,19 +6,23 @@ namespace tamrik {
 
 void HexInput::OnBoxChanged() {
   if (silent_) return;
-  Report(box_.Text());
+  Report(box_.Text(), Source::kTyped);
 }
 
-void HexInput::Report(const std::string& text) {
+void HexInput::Report(const std::string& text, Source source) {
   WriteSetting(store_, kHexSetting, TData(text));
-  ApplyHexPath(TData(text));
+  Apply(text, source);
 }
 
-void HexInput::ApplyHexPath(const TData& path) {
-  const std::string p = ToText(path);
+void HexInput::ApplyHexPath(const TData& path) { Apply(ToText(path), Source::kSet); }
+
+void HexInput::Apply(const std::string& path, Source source) {
   formatter_.Compose();
-  watcher_.TakePath(CleanHexPath(p));
-  SilentSet(p);
+  if (source == Source::kTyped)
+    watcher_.TakeTypedPath(CleanHexPath(path));
+  else
+    watcher_.TakePath(CleanHexPath(path));
+  SilentSet(path);
 }
 
 void HexInput::SilentSet(std::string_view text) {
@@ -32,7 +36,7 @@ void HexInput::SilentSet(std::string_view text) {
 void HexInput::NormalSet(std::string_view text) {
   // Reported once, also when the text equals the old one (a file dropped again is applied again).
   SilentSet(text);
-  Report(std::string(text));
+  Report(std::string(text), Source::kSet);
 }
 
 void HexInput::Drop(std::span<const std::string> paths) {

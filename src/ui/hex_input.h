@@ -8,8 +8,9 @@
 #include <string_view>
 
 #include "core/data.h"
-#include "flash/auto_flash.h"
 #include "flash/board_table.h"
+#include "flash/folder_watcher.h"
+#include "flash/hex_path.h"
 #include "settings/settings_store.h"
 #include "ui/panel.h"
 
@@ -32,8 +33,11 @@ class HexInput {
       : box_(box), store_(store), formatter_(formatter), watcher_(watcher), panel_(panel) {}
 
   // The box's text changed (typing, pasting, deleting, a normal set). Unless the change came
-  // from a silent set, the new text is written to the HEX setting, then applied.
+  // from a silent set, the new text is written to the HEX setting, then applied; the watch of
+  // a typed path waits for the typing to pause (FolderWatcher::TakeTypedPath).
   void OnBoxChanged();
+  // The box lost the focus: a typed path is watched now.
+  void OnBoxLeft() { watcher_.TakePendingPath(); }
   // Compose (with the box's text as it is now), the watcher takes the path (as CleanHexPath
   // makes it: the box and the setting keep the text as the user gave it), then the box gets
   // the path by a silent set. At startup the box still holds its earlier text when the line
@@ -46,7 +50,9 @@ class HexInput {
  private:
   void SilentSet(std::string_view text);
   void NormalSet(std::string_view text);
-  void Report(const std::string& text);
+  enum class Source { kTyped, kSet };
+  void Report(const std::string& text, Source source);
+  void Apply(const std::string& path, Source source);
 
   HexBox& box_;
   SettingsStore& store_;

@@ -5,6 +5,8 @@
 #include <array>
 #include <string_view>
 
+#include "core/display_scale.h"
+
 namespace tamrik {
 
 enum class ControlKind { Image, ImageButton, Label, DropDownList, Edit, Link };
@@ -86,17 +88,8 @@ struct Origin {
   int top;
 };
 
-// The design above is drawn for 96 DPI (100 %). At any other display scale every length and
-// place is the design's scaled by dpi / 96, rounded to the nearest pixel with halves away from
-// zero; every size in the window asks this one rule, so controls that meet in the design
-// meet at every scale.
-inline constexpr int kDesignDpi = 96;
-
-constexpr int ScaleToDpi(int length, int dpi) {
-  const long long product = static_cast<long long>(length) * dpi;
-  const long long half = kDesignDpi / 2;
-  return static_cast<int>(product >= 0 ? (product + half) / kDesignDpi : -((-product + half) / kDesignDpi));
-}
+// The design above is drawn for 96 DPI (100 %); every size in the window asks the one rule of
+// core/display_scale (ScaleToDpi), so controls that meet in the design meet at every scale.
 
 struct PixelRect {
   int left, top, width, height;
@@ -115,18 +108,10 @@ constexpr PixelRect ScaledRect(const ControlSpec& spec, int dpi) {
 // at 96 per inch, rounded), scaled by the rule.
 constexpr int FontPixels(int points, int dpi) { return ScaleToDpi((points * kDesignDpi + 36) / 72, dpi); }
 
-// A window length laid out at one DPI, carried to another (the window moved to a screen of
-// another scale): the design's own length when it is one of the window's design lengths at
-// `from_dpi`, so that hops between scales never add up rounding; otherwise the length scaled
-// in proportion.
-int RescaledWindowLength(int pixels, int from_dpi, int to_dpi);
-
-// A stored width or height of the window (the settings file keeps the window's place and size
-// in the screen's own pixels) read at `dpi`. The window has no sizing border, so the tool only
-// ever stores one of its design lengths at the scale it ran at: such a length from a session at
-// another common scale (100 % to 300 % in steps of 25 %) is taken as the same design length at
-// `dpi`, so the window is never cut or widened by a change of scale; any other length is kept.
-int LengthFromStore(int stored, int dpi);
+// The window's own widths and heights in the design: a stored or carried size that is one of
+// them at some scale is that length at every other.
+inline constexpr std::array<int, 4> kWindowDesignLengths = {FormGeometry::kWidth, FormGeometry::kHeight,
+                                                            FormGeometry::kCollapsedHeight, FormGeometry::kOpenHeight};
 
 // Centred on a screen of the given size; the division truncates toward zero.
 constexpr Origin CentredOrigin(int screen_width, int screen_height, int width, int height) {

@@ -182,8 +182,8 @@ void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   // same size rounded its own way, and hops between scales must not add up rounding.
   RECT now{};
   ::GetWindowRect(hwnd(), &now);
-  const int width = RescaledWindowLength(now.right - now.left, dpi_, dpi);
-  const int height = RescaledWindowLength(now.bottom - now.top, dpi_, dpi);
+  const int width = RescaledLength(now.right - now.left, dpi_, dpi, kWindowDesignLengths);
+  const int height = RescaledLength(now.bottom - now.top, dpi_, dpi, kWindowDesignLengths);
   ::SetWindowPos(hwnd(), nullptr, suggested.left, suggested.top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
   if (dpi == dpi_) return;
   dpi_ = dpi;
@@ -291,6 +291,7 @@ void MainWindow::OnCommand(WPARAM wp, LPARAM) {
   if (buttons_.contains(id) && code == BN_CLICKED) return events_->OnClick(id);
   if (id == ControlId::StatusImage && code == STN_CLICKED) return events_->OnClick(id);
   if (id == ControlId::HexEdit && code == EN_CHANGE) return events_->OnHexEdited();
+  if (id == ControlId::HexEdit && code == EN_KILLFOCUS) return events_->OnHexLeft();
   if ((id == ControlId::BoardCombo || id == ControlId::PortCombo) && code == CBN_SELCHANGE)
     ::PostMessageW(hwnd(), kSelectionChanged, static_cast<WPARAM>(id), 0);
 }

@@ -31,6 +31,8 @@ class MainWindowEvents {
   virtual void OnListPick(ControlId id, int index) = 0;
   // The text of the HEX box changed.
   virtual void OnHexEdited() = 0;
+  // The HEX box lost the keyboard focus.
+  virtual void OnHexLeft() {}
   // A close request (the close button's or the system's), before the window closes.
   virtual void OnCloseRequest() = 0;
   // One item dropped on the window (a drop of several calls this for each, in the shell's order).

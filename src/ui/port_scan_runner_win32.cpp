@@ -20,7 +20,7 @@ PortScanRunnerWin32::~PortScanRunnerWin32() {
 }
 
 void PortScanRunnerWin32::Start(std::uint32_t scan_id) {
-  if (!worker_.JoinFor(kPreviousScanEndMs)) worker_.Detach();
+  worker_.JoinOrLetGo(kPreviousScanEndMs);
   worker_ = WorkerThread([target = target_, source = source_, scan_id] {
     PostOwned(target, kPortsScanned, scan_id, std::make_unique<std::vector<SerialPort>>(source->List()));
   });

@@ -82,7 +82,7 @@ class StatusIndicator : public FlashStatusSink {
   void SetPictureSide(int side);
   int picture_side() const { return side_; }
 
-  // The selected status, none before the first call and after an index outside 0..3.
+  // The selected status, none before the first call and after an index outside 0..4.
   std::optional<int> index() const { return index_; }
   // The number of the frame on screen (0 when nothing is loaded).
   std::size_t frame() const { return frame_; }

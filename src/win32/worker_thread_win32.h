@@ -36,6 +36,11 @@ class WorkerThread {
   // Lets the work run to its end by itself; the thread's handle is closed now. The work
   // must own whatever it uses.
   void Detach() { handle_.reset(); }
+  // Waits at most this long, then lets a work that has not returned run to its end by itself
+  // (a worker stuck in the system: a folder that does not answer, a process that does not die).
+  void JoinOrLetGo(DWORD ms) {
+    if (!JoinFor(ms)) Detach();
+  }
 
  private:
   UniqueKernelHandle handle_;

@@ -18,9 +18,10 @@ std::string Sample(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-constexpr int kPort = 0, kBoard = 1, kMissingFile = 2, kNotHex = 3, kTooLarge = 4, kConfig = 5, kNone = -1;
+constexpr int kPort = 0, kBoard = 1, kMissingFile = 2, kNotHex = 3, kTooLarge = 4, kConfig = 5, kPortSettings = 6,
+              kProgrammer = 7, kNone = -1;
 
-std::string_view Advice(int row) { return row == kNone ? std::string_view() : kFailureAdvice[row].advice; }
+std::string_view Advice(int row) { return row == kNone ? std::string_view() : kFailureAdvice.at(row).advice; }
 
 // The reason line the tool takes from real avrdude output gets the advice for that failure.
 TEST(FailureAdvice, RealFailuresGetTheirAdvice) {
@@ -29,7 +30,7 @@ TEST(FailureAdvice, RealFailuresGetTheirAdvice) {
     int row;
   } cases[] = {
       {"no_board", kBoard},       {"no_port", kPort},     {"missing_hex", kMissingFile}, {"not_hex", kNotHex},
-      {"too_large", kTooLarge},   {"busy_port", kPort},   {"no_config", kConfig},        {"board_killed", kBoard},
+      {"too_large", kTooLarge},   {"busy_port", kPort},   {"no_config", kProgrammer},    {"board_killed", kBoard},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sample);
@@ -59,6 +60,15 @@ TEST(FailureAdvice, OtherVersionsAndUnknownReasons) {
       {"avrdude: can't open config file \"C:\\avrdude\\avrdude.conf\": No such file or directory", kConfig},
       {"avrdude error: unable to process system wide configuration file C:\\avrdude\\avrdude.conf", kConfig},
       {"avrdude main() error: cannot open config file C:\\???\\avrdude.conf: No such file or directory", kConfig},
+      // The port opened but refused its settings (7.1's words, then 6.3's): no other program holds it.
+      {"avrdude ser_open() error: cannot set com-state for \\\\.\\COM3", kPortSettings},
+      {"avrdude: ser_open(): can't set com-state for \"\\\\.\\COM3\"", kPortSettings},
+      {"avrdude ser_open() error: cannot set buffers for \\\\.\\COM3", kPortSettings},
+      {"avrdude ser_open() error: cannot set initial timeout for \\\\.\\COM3", kPortSettings},
+      // No programmer of that id: a Param that names an unknown one, or no avrdude.conf at all.
+      {"avrdude programmer_not_found() error: cannot find programmer id stk500", kProgrammer},
+      {"avrdude programmer_not_found() error: no programmer has been specified on the command line or in the",
+       kProgrammer},
       {"avrdude: verification error, first mismatch at byte 0x0000", kNone},
       {"avrdude main() error: Yikes!  Invalid device signature.", kNone},
       {"", kNone},

@@ -157,7 +157,7 @@ TEST_F(FlashRunTest, ConsoleModeAppliesTheXorRuleInItsOrder) {
 
 TEST_F(FlashRunTest, AConsoleButtonWritesTheSettingBeforeItApplies) {
   store_.on_write = [this] { EXPECT_TRUE(buttons_.empty()) << "written first"; };
-  runner_.PickConsoleMode(1);
+  runner_.PickConsoleMode(ConsoleMode::kShown);
   EXPECT_EQ(store_.writes(), (std::vector<testing::FakeSettingsStore::Write>{{"Init", "Consol", "1"}}));
   EXPECT_EQ(runner_.hidden_state(), 0);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "doubles/ascii_path_case.h"
 #include "doubles/fake_clock.h"
 #include "doubles/fake_settings_store.h"
 #include "settings/settings.h"
@@ -39,7 +40,7 @@ class FakeBox : public HexBox {
   std::string text_ = "кинь на форму";
 };
 
-class LoggingWatch : public FolderWatch {
+class LoggingWatch : public DirectoryChanges {
  public:
   explicit LoggingWatch(Log& log) : log_(log) {}
   void Restart(std::uint32_t, const std::string& folder, const std::string&) override {
@@ -79,7 +80,8 @@ class HexInputTest : public ::testing::Test {
                                                         [this] { return box_.Text(); }}};
   LoggingWatch watch_{log_};
   testing::FakeClock clock_;
-  FolderWatcher watcher_{FolderWatcher::Parts{watch_, clock_, [] {}, {}}};
+  testing::AsciiPathCase path_case_;
+  FolderWatcher watcher_{FolderWatcher::Parts{watch_, clock_, path_case_, [] {}, {}}};
   LoggingForm form_{log_};
   PanelSwitch panel_{form_};
   HexInput input_{box_, store_, formatter_, watcher_, panel_};
@@ -99,9 +101,11 @@ TEST_F(HexInputTest, EveryChangeTheUserMakesIsWrittenThenApplied) {
   input_.ApplyHexPath(TData(""));
   log_.lines.clear();
   box_.Type("C:\\fw\\a.hex");
+  clock_.Advance(FolderWatcherTimings::kTypingPauseMs);
   box_.Type("");
-  EXPECT_EQ(log_.lines, (std::vector<std::string>{"write", "watch C:\\fw\\", "box C:\\fw\\a.hex", "write", "watch \\",
-                                                  "box "}));
+  clock_.Advance(FolderWatcherTimings::kTypingPauseMs);
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"write", "box C:\\fw\\a.hex", "watch C:\\fw\\", "write", "box ",
+                                                  "watch \\"}));
   EXPECT_EQ(store_.writes().back(), (testing::FakeSettingsStore::Write{"Init", "HEX", ""}));
   EXPECT_EQ(formatter_.line(), "");
   box_.Type("x");
@@ -112,10 +116,48 @@ TEST_F(HexInputTest, APastedPathIsWatchedWithoutItsQuotesAndBlanksWhileTheBoxAnd
   input_.ApplyHexPath(TData(""));
   log_.lines.clear();
   box_.Type(" \"C:/fw/build\\blink.hex\" ");
-  EXPECT_EQ(log_.lines, (std::vector<std::string>{"write", "watch C:\\fw\\build\\", "box  \"C:/fw/build\\blink.hex\" "}))
+  clock_.Advance(FolderWatcherTimings::kTypingPauseMs);
+  EXPECT_EQ(log_.lines, (std::vector<std::string>{"write", "box  \"C:/fw/build\\blink.hex\" ", "watch C:\\fw\\build\\"}))
       << "the user's text stays in the box: a blank typed at the end is not taken away under the caret";
   EXPECT_EQ(ReadSetting(store_, kHexSetting), TData(" \"C:/fw/build\\blink.hex\" "));
   EXPECT_EQ(watcher_.hex_name(), "blink.hex");
+}
+
+// A network path typed key by key: each partial server name would start a watch of its own (a
+// folder open that may take long on the worker); the watch waits until the typing pauses.
+TEST_F(HexInputTest, ATypedPathIsWatchedOnceTheTypingPausesOrTheBoxLosesTheFocus) {
+  input_.ApplyHexPath(TData("C:\\fw\\blink.hex"));
+  const std::string path = "\\\\server\\fw\\blink.hex";
+  const auto watches = [&] {
+    std::vector<std::string> out;
+    for (const std::string& line : log_.lines)
+      if (line.rfind("watch ", 0) == 0) out.push_back(line);
+    return out;
+  };
+  log_.lines.clear();
+  for (std::size_t n = 1; n <= path.size(); ++n) {
+    box_.Type(path.substr(0, n));
+    clock_.Advance(100);
+  }
+  EXPECT_TRUE(watches().empty()) << "no watch while the keys come";
+  EXPECT_EQ(store_.writes().size(), path.size()) << "each keystroke is stored at once";
+  clock_.Advance(FolderWatcherTimings::kTypingPauseMs - 100 - 1);
+  EXPECT_TRUE(watches().empty());
+  clock_.Advance(1);
+  EXPECT_EQ(watches(), std::vector<std::string>{"watch \\\\server\\fw\\"});
+
+  log_.lines.clear();
+  box_.Type("C:\\fw\\other.hex");
+  input_.OnBoxLeft();
+  EXPECT_EQ(watches(), std::vector<std::string>{"watch C:\\fw\\"}) << "the focus gone: at once";
+  clock_.Advance(10 * FolderWatcherTimings::kTypingPauseMs);
+  EXPECT_EQ(watches().size(), 1u) << "and not again after the pause";
+
+  log_.lines.clear();
+  box_.Type("D:\\x.hex");
+  input_.Drop(std::vector<std::string>{"E:\\y\\fw.hex"});
+  clock_.Advance(10 * FolderWatcherTimings::kTypingPauseMs);
+  EXPECT_EQ(watches(), std::vector<std::string>{"watch E:\\y\\"}) << "a drop is watched at once, the typed path never";
 }
 
 TEST_F(HexInputTest, DroppedFilesOpenThePanelAndAreAppliedOneAfterTheOther) {

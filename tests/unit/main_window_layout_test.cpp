@@ -81,7 +81,7 @@ TEST(FontPixels, IsTheDesignsElevenPixelsScaledByTheSameRule) {
   }
 }
 
-TEST(RescaledWindowLength, CarriesDesignLengthsExactlyAndOthersInProportion) {
+TEST(RescaledLength, CarriesTheWindowsDesignLengthsExactlyAndOthersInProportion) {
   struct Case {
     int pixels, from, to, expected;
   };
@@ -95,36 +95,15 @@ TEST(RescaledWindowLength, CarriesDesignLengthsExactlyAndOthersInProportion) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.pixels) + " from " + std::to_string(c.from) + " to " + std::to_string(c.to));
-    EXPECT_EQ(RescaledWindowLength(c.pixels, c.from, c.to), c.expected);
+    EXPECT_EQ(RescaledLength(c.pixels, c.from, c.to, kWindowDesignLengths), c.expected);
   }
   // Hops between scales come back to the design's lengths.
   int prev = kDesignDpi;
   int width = FormGeometry::kWidth;
   for (const int dpi : {120, 144, 168, 106, 192, 96}) {
-    width = RescaledWindowLength(width, prev, dpi);
+    width = RescaledLength(width, prev, dpi, kWindowDesignLengths);
     EXPECT_EQ(width, ScaleToDpi(FormGeometry::kWidth, dpi)) << dpi;
     prev = dpi;
-  }
-}
-
-TEST(LengthFromStore, TakesTheDesignLengthOfAnotherScaleAtThisOneAndKeepsAnyOther) {
-  struct Case {
-    int stored, dpi, expected;
-  };
-  const Case cases[] = {
-      {119, 96, 119},  {56, 96, 56},                   // written at 100 %, read at 100 %: as today
-      {179, 96, 119},  {84, 96, 56},  {318, 96, 212},  // written at 150 %
-      {119, 144, 179}, {220, 144, 330},                // written at 100 %, read at 150 %
-      {238, 120, 149},                                 // 200 % to 125 %
-      {149, 168, 208},                                 // 125 % to 175 %
-      {131, 106, 131},                                 // at 110 % the window's own width
-      {119, 106, 131},
-      {150, 96, 150},  {150, 144, 150},                // no design length at a common scale: kept
-      {-5, 144, -5},   {0, 96, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::to_string(c.stored) + " read at " + std::to_string(c.dpi));
-    EXPECT_EQ(LengthFromStore(c.stored, c.dpi), c.expected);
   }
 }
 

@@ -8,6 +8,7 @@
 
 #include "doubles/fake_settings_store.h"
 #include "doubles/print_data.h"
+#include "core/display_scale.h"
 #include "settings/position_store.h"
 
 namespace tamrik {
@@ -109,12 +110,14 @@ class FakeWindow : public WindowRectView {
   std::int32_t Top() const override { return top; }
   std::int32_t Width() const override { return width; }
   std::int32_t Height() const override { return height; }
+  int Dpi() const override { return dpi; }
   void SetLeft(std::int32_t v) override { Log("left", left = v); }
   void SetTop(std::int32_t v) override { Log("top", top = v); }
   void SetWidth(std::int32_t v) override { Log("width", width = v); }
   void SetHeight(std::int32_t v) override { Log("height", height = v); }
 
   std::int32_t left = 580, top = 290, width = 119, height = 220;
+  int dpi = 96;
   std::vector<std::string> changes;
 
  private:
@@ -129,12 +132,17 @@ class FakeScreens : public ScreenAreas {
   std::vector<Screen> screens{{{0, 0, 1280, 800}, {0, 0, 1280, 760}}, {{-1920, 0, 0, 1080}, {-1920, 0, 0, 1080}}};
 };
 
+// The window's design lengths: its width, its height when created, collapsed and open; its
+// background, where a press drags it, begins 48 px from its left edge, right of the status picture.
+constexpr int kDesignLengths[] = {119, 220, 56, 212};
+constexpr WindowDesign kDesign{kDesignLengths, 48};
+
 class PositionFixture : public ::testing::Test {
  protected:
   FakeSettingsStore store;
   FakeWindow window;
   FakeScreens screens;
-  PositionStore position{store, window, screens};
+  PositionStore position{store, window, screens, kDesign};
 };
 
 TEST_F(PositionFixture, LoadAppliesStoredValuesInOrderOnlyOnceAndWritesNothing) {
@@ -161,9 +169,11 @@ TEST_F(PositionFixture, APositionOffEveryScreenComesWholeOntoTheNearestWorkArea)
   } cases[] = {
       {"on the primary", 300, 200, {}},
       {"on the left monitor", -1000, 900, {}},
-      {"20 px on the primary's right edge", 1260, 200, {}},
-      {"20 px on its foot, under the taskbar", 300, 780, {}},
-      {"19 px on its right edge", 1261, 200, {"left=1161"}},
+      {"20 px of background on the primary's right edge", 1212, 200, {}},
+      {"20 px on its foot, above the taskbar", 300, 740, {}},
+      {"19 px of background on its right edge", 1213, 200, {"left=1161"}},
+      {"only the status picture on its right edge", 1260, 200, {"left=1161"}},
+      {"only behind the taskbar", 300, 780, {"top=540"}},
       {"right of every screen", 3000, 200, {"left=1161"}},
       {"below the primary", 600, 1500, {"top=540"}},
       {"above and right of both", 1500, -900, {"left=1161", "top=0"}},
@@ -175,7 +185,7 @@ TEST_F(PositionFixture, APositionOffEveryScreenComesWholeOntoTheNearestWorkArea)
     SCOPED_TRACE(c.name);
     FakeSettingsStore stored;
     FakeWindow w;
-    PositionStore p{stored, w, screens};
+    PositionStore p{stored, w, screens, kDesign};
     stored.Put("position", "Left", std::to_string(c.left));
     stored.Put("position", "Top", std::to_string(c.top));
     p.LoadAtFirstShowing();
@@ -186,17 +196,60 @@ TEST_F(PositionFixture, APositionOffEveryScreenComesWholeOntoTheNearestWorkArea)
   }
 }
 
+// A size stored at one display scale opened at another: converted exactly with the scale the
+// file keeps beside it (guessed from the common scales in a file without it), then placed.
+TEST(PositionStore, ASizeStoredAtAnotherScaleIsConvertedBeforeTheWindowIsPlaced) {
+  const struct {
+    const char* name;
+    const char* left;
+    const char* width;
+    const char* height;
+    const char* dpi;  // stored with the size; empty: an older file
+    int window_dpi;
+    std::int32_t left_after, width_after, height_after;
+  } cases[] = {
+      {"100 % at the right edge, opened at 200 %", "3000", "119", "56", "96", 192, 1024 - 238, 238, 112},
+      {"100 %, an older file, opened at 200 %", "3000", "119", "56", "", 192, 1024 - 238, 238, 112},
+      {"110 % opened at 100 %", "100", "131", "62", "106", 96, 100, 119, 56},
+      {"350 % opened at 100 %", "100", "417", "196", "336", 96, 100, 119, 56},
+      {"110 % opened at 175 %", "100", "131", "234", "106", 168, 100, 208, 371},
+      {"150 % opened at 150 %", "100", "179", "84", "144", 144, 100, 179, 84},
+      {"a size the design lacks, 100 % to 200 %", "100", "150", "56", "96", 192, 100, 300, 112},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    FakeSettingsStore stored;
+    stored.Put("position", "Left", c.left);
+    stored.Put("position", "Top", "100");
+    stored.Put("position", "Width", c.width);
+    stored.Put("position", "Height", c.height);
+    if (*c.dpi) stored.Put("position", "Dpi", c.dpi);
+    FakeWindow w;
+    w.dpi = c.window_dpi;
+    w.width = ScaleToDpi(119, c.window_dpi);
+    w.height = ScaleToDpi(220, c.window_dpi);
+    FakeScreens one;
+    one.screens = {{{0, 0, 1024, 768}, {0, 0, 1024, 728}}};
+    PositionStore p{stored, w, one, kDesign};
+    p.LoadAtFirstShowing();
+    EXPECT_EQ(w.left, c.left_after);
+    EXPECT_EQ(w.width, c.width_after);
+    EXPECT_EQ(w.height, c.height_after);
+    EXPECT_LE(w.left + w.width, 1024) << "whole on the screen";
+  }
+}
+
 TEST(PlaceOnScreen, AWindowLargerThanTheWorkAreaGoesToItsCornerAndNoMonitorMeansNoMove) {
   const std::vector<Screen> one{{{0, 0, 800, 600}, {0, 30, 800, 600}}};
-  EXPECT_EQ(PlaceOnScreen({900, 0, 900 + 1000, 700}, one), (ScreenPoint{0, 30}));
-  EXPECT_EQ(PlaceOnScreen({5000, 5000, 5119, 5056}, {}), std::nullopt);
+  EXPECT_EQ(PlaceOnScreen({900, 0, 900 + 1000, 700}, one, 48, 20), (ScreenPoint{0, 30}));
+  EXPECT_EQ(PlaceOnScreen({5000, 5000, 5119, 5056}, {}, 48, 20), std::nullopt);
 }
 
 TEST_F(PositionFixture, LoadWithoutStoredPositionLeavesTheWindowAlone) {
   store.Put("position", "Width", "");
   position.LoadAtFirstShowing();
   EXPECT_TRUE(window.changes.empty());
-  EXPECT_EQ(store.reads(), 4);
+  EXPECT_EQ(store.reads(), 5);
 }
 
 TEST_F(PositionFixture, SavesOnlyAfterTheFirstShowingAndOnEveryClosePath) {
@@ -209,10 +262,32 @@ TEST_F(PositionFixture, SavesOnlyAfterTheFirstShowingAndOnEveryClosePath) {
   position.Save();  // the close button
   position.Save();  // the close request that follows
   const std::vector<FakeSettingsStore::Write> once{
-      {"position", "Left", "-300"}, {"position", "Top", "290"}, {"position", "Width", "119"}, {"position", "Height", "56"}};
+      {"position", "Left", "-300"}, {"position", "Top", "290"}, {"position", "Width", "119"},
+      {"position", "Height", "56"},  {"position", "Dpi", "96"}};
   std::vector<FakeSettingsStore::Write> twice = once;
   twice.insert(twice.end(), once.begin(), once.end());
   EXPECT_EQ(store.writes(), twice);
+}
+
+TEST(LengthFromStore, TakesTheDesignLengthOfAnotherScaleAtThisOneAndKeepsAnyOther) {
+  struct Case {
+    int stored, dpi, expected;
+  };
+  const Case cases[] = {
+      {119, 96, 119},  {56, 96, 56},                   // written at 100 %, read at 100 %: as today
+      {179, 96, 119},  {84, 96, 56},  {318, 96, 212},  // written at 150 %
+      {119, 144, 179}, {220, 144, 330},                // written at 100 %, read at 150 %
+      {238, 120, 149},                                 // 200 % to 125 %
+      {149, 168, 208},                                 // 125 % to 175 %
+      {131, 106, 131},                                 // at 110 % the window's own width
+      {119, 106, 131},
+      {150, 96, 150},  {150, 144, 150},                // no design length at a common scale: kept
+      {-5, 144, -5},   {0, 96, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.stored) + " read at " + std::to_string(c.dpi));
+    EXPECT_EQ(LengthFromStore(c.stored, c.dpi, kDesignLengths), c.expected);
+  }
 }
 
 }  // namespace

@@ -8,12 +8,13 @@
 #include <fstream>
 #include <string>
 
-#include "flash/folder_watch_win32.h"
+#include "flash/folder_watcher_win32.h"
 #include "process_counts.h"
 #include "pump.h"
 #include "unix_shell.h"
 #include "ui/main_window_win32.h"
 #include "win32/messages_win32.h"
+#include "win32/path_case_win32.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
@@ -66,10 +67,11 @@ class FolderWatchTest : public ::testing::Test {
   }
 
   MainWindow window_;
-  FolderWatchWin32 watch_{window_.hwnd()};
+  SystemPathCase path_case_;
+  DirectoryChangesWin32 watch_{window_.hwnd()};
   int rewrites_ = 0;
   std::vector<std::string> notes_;
-  FolderWatcher watcher_{FolderWatcher::Parts{watch_, window_.timers(), [this] { ++rewrites_; },
+  FolderWatcher watcher_{FolderWatcher::Parts{watch_, window_.timers(), path_case_, [this] { ++rewrites_; },
                                               [this](std::string_view note) { notes_.emplace_back(note); }}};
 };
 
@@ -85,11 +87,23 @@ TEST_F(FolderWatchTest, WritesToTheHexFileAreSeenAndOtherFilesAreNot) {
   fs::remove_all(dir);
 }
 
-TEST_F(FolderWatchTest, APathTypedInOtherLetterCaseNeverMatches) {
+// Windows names ignore letter case: a path typed in another case names the file the build writes.
+TEST_F(FolderWatchTest, APathTypedInOtherLetterCaseMatchesTheFileTheBuildWrites) {
+  const struct {
+    const wchar_t* on_disk;
+    const wchar_t* typed;
+  } cases[] = {
+      {L"blink.hex", L"Blink.HEX"},
+      {L"мигалка.hex", L"МИГАЛКА.Hex"},
+      {L"Firmware.HEX", L"firmware.hex"},
+  };
   const fs::path dir = NewFolder(L"case");
-  Append(dir / L"fw.hex");
-  Watch(dir / L"FW.hex");
-  EXPECT_EQ(SeenAfter([&] { Append(dir / L"fw.hex"); }, 0), 0);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(Narrow(c.typed));
+    Append(dir / c.on_disk);
+    Watch(dir / c.typed);
+    EXPECT_EQ(SeenAfter([&] { Append(dir / c.on_disk); }, 1), 1);
+  }
   fs::remove_all(dir);
 }
 

@@ -13,6 +13,7 @@
 #include "doubles/print_data.h"
 #include "settings/position_store_win32.h"
 #include "settings/settings.h"
+#include "ui/main_window_layout.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
@@ -266,7 +267,7 @@ TEST_F(ProfileStoreTest, WindowPositionIsSavedOnCloseAndRestoredAtTheFirstShowin
   {
     TestWindow window(300, 200, 119, 220);
     WindowRect view(window.hwnd);
-    PositionStore position(store, view, screens);
+    PositionStore position(store, view, screens, WindowDesign{kWindowDesignLengths, 48});
     position.Save();  // never shown: nothing is written
     EXPECT_FALSE(ReadFileBytes(path_).has_value());
     position.LoadAtFirstShowing();  // nothing stored: the window stays where it is
@@ -284,7 +285,7 @@ TEST_F(ProfileStoreTest, WindowPositionIsSavedOnCloseAndRestoredAtTheFirstShowin
 
   TestWindow next(500, 400, 119, 220);
   WindowRect view(next.hwnd);
-  PositionStore position(store, view, screens);
+  PositionStore position(store, view, screens, WindowDesign{kWindowDesignLengths, 48});
   position.LoadAtFirstShowing();
   const RECT r = next.Rect();
   EXPECT_EQ(r.left, -150);
@@ -309,7 +310,7 @@ TEST_F(ProfileStoreTest, APositionOffTheScreenComesBackOntoIt) {
   store.WriteInteger("position", "Top", 100000);
   TestWindow window(300, 200, 119, 220);
   WindowRect view(window.hwnd);
-  PositionStore position(store, view, monitors);
+  PositionStore position(store, view, monitors, WindowDesign{kWindowDesignLengths, 48});
   position.LoadAtFirstShowing();
   const RECT r = window.Rect();
   EXPECT_EQ(r.left, work.left);

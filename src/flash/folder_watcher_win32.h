@@ -22,25 +22,31 @@
 #include <string>
 #include <vector>
 
-#include "flash/auto_flash.h"
+#include "flash/folder_watcher.h"
 #include "win32/messages_win32.h"
 #include "win32/worker_thread_win32.h"
 
 namespace tamrik::win32 {
 
-// kFolderBatch's payload.
-struct FolderBatch {
-  std::vector<std::uint8_t> records;          // empty when the system dropped them
-  std::optional<std::uint64_t> stamp;         // the HEX file's last-write time after the batch
+// What the worker sees of the HEX file (kWatchArmed's payload, and with each batch).
+struct HexFileSeen {
+  std::optional<std::uint64_t> stamp;  // its last-write time; none when it is missing
+  std::string short_name;              // its short (8.3) name; empty when it has none
 };
 
-class FolderWatchWin32 final : public FolderWatch {
+// kFolderBatch's payload.
+struct FolderBatch {
+  std::vector<std::uint8_t> records;  // empty when the system dropped them
+  HexFileSeen hex;                    // after the batch
+};
+
+class DirectoryChangesWin32 final : public DirectoryChanges {
  public:
   // Reports are posted to this window (kWatchArmed .. kWaitFailed).
-  explicit FolderWatchWin32(HWND target);
-  ~FolderWatchWin32() override;
-  FolderWatchWin32(const FolderWatchWin32&) = delete;
-  FolderWatchWin32& operator=(const FolderWatchWin32&) = delete;
+  explicit DirectoryChangesWin32(HWND target);
+  ~DirectoryChangesWin32() override;
+  DirectoryChangesWin32(const DirectoryChangesWin32&) = delete;
+  DirectoryChangesWin32& operator=(const DirectoryChangesWin32&) = delete;
 
   void Restart(std::uint32_t watch_id, const std::string& folder, const std::string& file) override;
   void WaitFor(std::uint32_t watch_id, const std::string& folder) override;
@@ -49,6 +55,9 @@ class FolderWatchWin32 final : public FolderWatch {
   // Change records the watch asks for: writes, and names that appear or change (a file
   // written anew or renamed into place).
   static constexpr DWORD kFilter = FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_FILE_NAME;
+  // The records of one batch. The system writes DWORD-aligned records, so it fills at most
+  // 4096 of these bytes: the odd byte is the tool's first design's, kept so that a batch
+  // holds what it always held.
   static constexpr DWORD kBufferBytes = 4097;
   // How long a stop waits for the worker before it lets it end by itself.
   static constexpr DWORD kStopWaitMs = 200;

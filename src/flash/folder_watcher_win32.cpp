@@ -1,8 +1,9 @@
-#include "flash/folder_watch_win32.h"
+#include "flash/folder_watcher_win32.h"
 
 #include <algorithm>
 #include <cstring>
 
+#include "win32/file_identity_win32.h"
 #include "win32/handle_win32.h"
 #include "win32/text_win32.h"
 
@@ -34,6 +35,17 @@ std::optional<std::uint64_t> LastWriteTime(const std::wstring& path) {
   if (path.empty() || !::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data)) return std::nullopt;
   if (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) return std::nullopt;
   return (static_cast<std::uint64_t>(data.ftLastWriteTime.dwHighDateTime) << 32) | data.ftLastWriteTime.dwLowDateTime;
+}
+
+HexFileSeen SeeHexFile(const std::wstring& path) {
+  HexFileSeen seen{LastWriteTime(path), {}};
+  if (!seen.stamp) return seen;
+  std::wstring short_path(MAX_PATH, L'\0');
+  const DWORD n = ::GetShortPathNameW(path.c_str(), short_path.data(), MAX_PATH);
+  if (n == 0 || n >= MAX_PATH) return seen;
+  short_path.resize(n);
+  seen.short_name = Narrow(short_path.substr(short_path.find_last_of(L'\\') + 1));
+  return seen;
 }
 
 // Errors that say the folder, or one above it, is not there (or is a file).
@@ -68,13 +80,8 @@ bool DeletePending(HANDLE folder) {
 
 // Whether the path still names the folder the handle has open (not one deleted and made anew).
 bool StillThere(HANDLE folder, const std::wstring& path) {
-  BY_HANDLE_FILE_INFORMATION held{};
-  BY_HANDLE_FILE_INFORMATION now{};
-  if (!::GetFileInformationByHandle(folder, &held)) return false;
-  const UniqueKernelHandle fresh = OpenFolder(path, FILE_READ_ATTRIBUTES);
-  if (!fresh || !::GetFileInformationByHandle(fresh.get(), &now)) return false;
-  return (now.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && held.dwVolumeSerialNumber == now.dwVolumeSerialNumber &&
-         held.nFileIndexHigh == now.nFileIndexHigh && held.nFileIndexLow == now.nFileIndexLow;
+  const std::optional<FileIdentity> held = IdentityOf(folder);
+  return held && IsFolder(path) && FolderIdentity(path) == held;
 }
 
 // The length of the part of a path that no folder lies above: "C:\", "\\server\share\", "\".
@@ -110,7 +117,7 @@ std::wstring NearestExistingAbove(const std::wstring& folder) {
 
 // One course of the watch; the worker owns it with the watch, so it lives as long as the
 // worker needs it even when the watch has let the worker go.
-struct FolderWatchWin32::Course {
+struct DirectoryChangesWin32::Course {
   HWND target = nullptr;
   std::uint32_t id = 0;
   std::wstring folder;  // ends in "\"
@@ -172,7 +179,7 @@ struct FolderWatchWin32::Course {
       above = OpenFolder(above_path, FILE_LIST_DIRECTORY);
       if (above && !(::CreateIoCompletionPort(above.get(), port.get(), kAboveKey, 0) && RequestAbove())) above.reset();
     }
-    PostOwned(target, kWatchArmed, id, std::make_unique<std::optional<std::uint64_t>>(LastWriteTime(file)));
+    PostOwned(target, kWatchArmed, id, std::make_unique<HexFileSeen>(SeeHexFile(file)));
 
     for (;;) {
       DWORD bytes = 0;
@@ -198,7 +205,7 @@ struct FolderWatchWin32::Course {
       auto batch = std::make_unique<FolderBatch>();
       // 0 bytes: the system dropped this batch's records; the stamp tells the window thread.
       batch->records.assign(buffer, buffer + std::min<DWORD>(bytes, kBufferBytes));
-      batch->stamp = LastWriteTime(file);
+      batch->hex = SeeHexFile(file);
       PostOwned(target, kFolderBatch, id, std::move(batch));
       if (!RequestFolder(kFilter)) return Lost({WatchLossKind::kReadFailed, SystemErrorText(::GetLastError())});
     }
@@ -251,11 +258,11 @@ struct FolderWatchWin32::Course {
   }
 };
 
-FolderWatchWin32::FolderWatchWin32(HWND target) : target_(target) {}
+DirectoryChangesWin32::DirectoryChangesWin32(HWND target) : target_(target) {}
 
-FolderWatchWin32::~FolderWatchWin32() { Stop(); }
+DirectoryChangesWin32::~DirectoryChangesWin32() { Stop(); }
 
-void FolderWatchWin32::Begin(std::shared_ptr<Course> course) {
+void DirectoryChangesWin32::Begin(std::shared_ptr<Course> course) {
   Stop();
   course->target = target_;
   course->port.reset(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
@@ -264,7 +271,7 @@ void FolderWatchWin32::Begin(std::shared_ptr<Course> course) {
   active_ = std::move(course);
 }
 
-void FolderWatchWin32::Restart(std::uint32_t watch_id, const std::string& folder, const std::string& file) {
+void DirectoryChangesWin32::Restart(std::uint32_t watch_id, const std::string& folder, const std::string& file) {
   auto course = std::make_shared<Course>();
   course->id = watch_id;
   course->folder = Widen(folder);
@@ -272,7 +279,7 @@ void FolderWatchWin32::Restart(std::uint32_t watch_id, const std::string& folder
   Begin(std::move(course));
 }
 
-void FolderWatchWin32::WaitFor(std::uint32_t watch_id, const std::string& folder) {
+void DirectoryChangesWin32::WaitFor(std::uint32_t watch_id, const std::string& folder) {
   auto course = std::make_shared<Course>();
   course->id = watch_id;
   course->folder = Widen(folder);
@@ -280,24 +287,26 @@ void FolderWatchWin32::WaitFor(std::uint32_t watch_id, const std::string& folder
   Begin(std::move(course));
 }
 
-void FolderWatchWin32::Stop() {
+void DirectoryChangesWin32::Stop() {
   if (!active_) return;
   ::PostQueuedCompletionStatus(active_->port.get(), 0, kStopKey, nullptr);
   // A worker still in the system's open of a folder that does not answer sees the stop when
   // the open returns, and frees the course itself.
-  if (!worker_.JoinFor(kStopWaitMs)) worker_.Detach();
+  worker_.JoinOrLetGo(kStopWaitMs);
   active_.reset();
 }
 
 void DeliverFolderWatchMessage(FolderWatcher& watcher, UINT msg, WPARAM wp, LPARAM lp) {
   const auto id = static_cast<std::uint32_t>(wp);
   switch (msg) {
-    case kWatchArmed:
-      watcher.OnArmed(id, *TakeOwned<std::optional<std::uint64_t>>(lp));
+    case kWatchArmed: {
+      const std::unique_ptr<HexFileSeen> hex = TakeOwned<HexFileSeen>(lp);
+      watcher.OnArmed(id, hex->stamp, hex->short_name);
       break;
+    }
     case kFolderBatch: {
       const std::unique_ptr<FolderBatch> batch = TakeOwned<FolderBatch>(lp);
-      watcher.OnBatch(id, batch->records, batch->stamp);
+      watcher.OnBatch(id, batch->records, batch->hex.stamp, batch->hex.short_name);
       break;
     }
     case kWatchLost:
