@@ -12,7 +12,7 @@ if(MINGW)
 endif()
 
 file(GLOB_RECURSE TAMRIK_WIN32_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*_win32.cpp)
-list(FILTER TAMRIK_WIN32_SOURCES EXCLUDE REGEX "/main_win32\\.cpp$")
+list(FILTER TAMRIK_WIN32_SOURCES EXCLUDE REGEX "/(main|lean_runtime)_win32\\.cpp$")
 add_library(tamrik_win32 STATIC ${TAMRIK_WIN32_SOURCES})
 target_link_libraries(tamrik_win32 PUBLIC tamrik_logic comctl32 shell32 gdi32 user32 setupapi)
 if(MINGW)
@@ -42,7 +42,10 @@ set_source_files_properties(${TAMRIK_RESOURCES} PROPERTIES
   OBJECT_DEPENDS ${TAMRIK_VERSION_DIR}/tamrik_version.h)
 include_directories(${TAMRIK_VERSION_DIR})
 
-add_executable(tamrik_uploader WIN32 ${PROJECT_SOURCE_DIR}/src/app/main_win32.cpp ${TAMRIK_RESOURCES})
+# lean_runtime_win32.cpp stands in for parts of libstdc++ in the executable alone (see the file);
+# tests and tools keep the library's own.
+add_executable(tamrik_uploader WIN32 ${PROJECT_SOURCE_DIR}/src/app/main_win32.cpp
+               ${PROJECT_SOURCE_DIR}/src/app/lean_runtime_win32.cpp ${TAMRIK_RESOURCES})
 add_dependencies(tamrik_uploader tamrik_version)
 target_link_libraries(tamrik_uploader PRIVATE tamrik_win32)
 if(MINGW)

@@ -2,8 +2,6 @@
 #include <windows.h>
 #include <commctrl.h>
 
-#include <cstdlib>
-
 #include "app/application_win32.h"
 #include "app/command_line.h"
 #include "app/single_instance_win32.h"
@@ -33,10 +31,3 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   }
   return 0;
 }
-
-// std::terminate's default handler in libstdc++ prints the name of the exception it ends on,
-// and for that links a C++ name demangler of about 45 KB into the executable. Nothing in a
-// program without a console would show that text: end the same way without it.
-namespace __gnu_cxx {
-void __verbose_terminate_handler() { std::abort(); }
-}  // namespace __gnu_cxx
