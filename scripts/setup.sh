@@ -125,6 +125,18 @@ tamrik_ensure_wine_dpi() {
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
 }
 
+# A folder holding the locale ru_RU.UTF-8 for LOCPATH (made there when missing), so that a
+# Wine program runs as on a Russian Windows: Wine takes the ANSI code page (1251) from the
+# locale, without changing the system's locales.
+tamrik_russian_locale() {
+  local dir="$TAMRIK_ROOT/build/locale"
+  if [ ! -d "$dir/ru_RU.UTF-8" ]; then
+    mkdir -p "$dir"
+    localedef -i ru_RU -f UTF-8 "$dir/ru_RU.UTF-8" >/dev/null 2>&1 || true
+  fi
+  echo "$dir"
+}
+
 tamrik_build_windows() {
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j2 "$@"

@@ -10,13 +10,6 @@
 namespace tamrik::testing {
 namespace {
 
-
-RECT RectOf(HWND h) {
-  RECT rc{};
-  ::GetWindowRect(h, &rc);
-  return rc;
-}
-
 TEST(ToolEndToEnd, InfoSwitchShowsOnlyTheMessageBoxAndEndsWithZero) {
   for (const wchar_t* args : {L"/ih", L"\"/ih\"", L"/ih more"}) {
     SCOPED_TRACE(args);
@@ -238,11 +231,6 @@ TEST(ToolEndToEnd, HandEditedAndDamagedSettingsFilesStartTheToolAndAreNotWritten
   }
 }
 
-int HeightOf(HWND h) {
-  const RECT rc = RectOf(h);
-  return rc.bottom - rc.top;
-}
-
 TEST(ToolEndToEnd, StartsTopmostAndTranslucentThenCollapsesToItsStrip) {
   ToolFolder folder;
   ToolProcess tool(folder, L"");
@@ -253,10 +241,9 @@ TEST(ToolEndToEnd, StartsTopmostAndTranslucentThenCollapsesToItsStrip) {
   EXPECT_TRUE(ex & WS_EX_LAYERED);
   BYTE alpha = 0;
   DWORD flags = 0;
-  if (::GetLayeredWindowAttributes(main, nullptr, &alpha, &flags)) {
-    EXPECT_EQ(alpha, 180);
-    EXPECT_EQ(flags & LWA_ALPHA, static_cast<DWORD>(LWA_ALPHA));
-  }
+  ASSERT_TRUE(::GetLayeredWindowAttributes(main, nullptr, &alpha, &flags));
+  EXPECT_EQ(alpha, 180);
+  EXPECT_EQ(flags & LWA_ALPHA, static_cast<DWORD>(LWA_ALPHA));
   EXPECT_TRUE(WaitUntil([&] { return HeightOf(main) == 56; })) << "height " << HeightOf(main);
   EXPECT_EQ(RectOf(main).right - RectOf(main).left, 119);
 
