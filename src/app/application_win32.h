@@ -50,6 +50,7 @@ class Application : public MainWindowEvents {
   void OnHexEdited() override;
   void OnCloseRequest() override;
   void OnFileDropped(const std::string& path) override;
+  void OnFileHandedOver(const std::string& path) override;
   void OnPortsChanged() override;
   void Collapse();
   void RouteWorkerMessages();

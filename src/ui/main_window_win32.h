@@ -35,6 +35,8 @@ class MainWindowEvents {
   virtual void OnCloseRequest() = 0;
   // One item dropped on the window (a drop of several calls this for each, in the shell's order).
   virtual void OnFileDropped(const std::string& path) = 0;
+  // A file handed over on a command line (HandFileOver): taken as a drop.
+  virtual void OnFileHandedOver(const std::string& path) { OnFileDropped(path); }
   // The system announced a serial port arriving or leaving.
   virtual void OnPortsChanged() = 0;
 };
@@ -91,6 +93,8 @@ class MainWindow : public WindowBase {
   LRESULT OnControlColour(HDC dc, HWND control);
   void OnCloseMessage();
   void OnDropFiles(HDROP drop);
+  LRESULT OnCopyData(const COPYDATASTRUCT* data);
+  void OnFileHandedOver(LPARAM path);
   void OnDeviceChange(WPARAM event, LPARAM data);
   void SetLinkHover(bool hover);
   static LRESULT CALLBACK LinkSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
@@ -113,5 +117,10 @@ class MainWindow : public WindowBase {
   std::function<void(int)> dpi_listener_;
   std::map<UINT, std::function<void(WPARAM, LPARAM)>> routes_;
 };
+
+// Hands a file to a main window (this copy's or another copy's) as Windows hands files to a
+// program on its command line: by WM_COPYDATA, taken as a drop once the window's message loop
+// turns to it. Returns whether the window took it.
+bool HandFileOver(HWND main_window, const std::string& path);
 
 }  // namespace tamrik::win32
