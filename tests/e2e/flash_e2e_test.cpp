@@ -236,6 +236,7 @@ TEST(FlashRun, AConsoleRunKeepsTheWindowAliveAndEndsWithAvrdudesExit) {
   ::PostMessageW(tool.main, WM_COMMAND, MAKEWPARAM(static_cast<int>(ControlId::ParamsButton), BN_CLICKED),
                  reinterpret_cast<LPARAM>(params));
   ::Sleep(6000);  // beyond the 5 s after which the system calls a window not responding
+  // Wine too reports a window whose thread has not looked at its queue for 5 s as hung.
   EXPECT_FALSE(::IsHungAppWindow(tool.main));
   EXPECT_EQ(StatusTextOf(tool.main), kFlashing);
   EXPECT_EQ(HeightOf(tool.main), 56) << "no event is handled during a console run";

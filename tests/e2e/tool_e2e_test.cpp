@@ -183,6 +183,11 @@ TEST(ToolEndToEnd, AHexFileOnTheCommandLineIsTakenAsADropByTheCopyRunningForTheF
   EXPECT_TRUE(rewrite_shows(main, second_hex)) << "its folder watched";
   EXPECT_TRUE(failed(main)) << "and flashed";
 
+  // Another program's data that is no handed-over file is refused.
+  std::string other = "C:\\other.hex";
+  COPYDATASTRUCT data{1, static_cast<DWORD>(other.size()), other.data()};
+  EXPECT_EQ(::SendMessageW(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), FALSE);
+
   ToolProcess bare(folder, L"");  // without a path the running copy keeps its file
   EXPECT_EQ(bare.WaitForExit(), 0u);
   EXPECT_EQ(folder.Read(L"Init", L"HEX"), second_hex);
