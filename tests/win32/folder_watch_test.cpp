@@ -218,12 +218,17 @@ TEST_F(FolderWatchTest, AFolderReplacedByAFileIsWaitedForUntilItIsAFolderAgain) 
   ASSERT_TRUE(StateBecomes(State::kWaiting));
   // A file made in the folder above is no rewrite. A folder made there after it stirs the
   // wait, which tries the folder again and waits once more: by then the file's notice, had
-  // there been one, has been handled.
+  // there been one, has been handled. (The wait opens the folder on its own thread: folders
+  // are made until one stirs it.)
   const int before = rewrites_;
   const std::uint32_t waiting = watcher_.watch_id();
   Append(dir / L"other");
-  fs::create_directory(dir / L"stir");
-  ASSERT_TRUE(PumpUntil([&] { return watcher_.watch_id() != waiting && watcher_.state() == State::kWaiting; }));
+  const auto stirred = [&] { return watcher_.watch_id() != waiting && watcher_.state() == State::kWaiting; };
+  for (int i = 0; i < 50 && !stirred(); ++i) {
+    fs::create_directory(dir / (L"stir" + std::to_wstring(i)));
+    PumpUntil(stirred, 200);
+  }
+  ASSERT_TRUE(stirred());
   EXPECT_EQ(rewrites_, before);
   EXPECT_TRUE(RewriteSeenAfter(
       [&] { ASSERT_TRUE(RunUnixShell("rm " + b + " && mkdir " + b + " && echo x > " + b + "/fw.hex")); }));
