@@ -161,5 +161,11 @@ if(BUILD_TESTING)
     add_dependencies(e2e_tests tamrik_uploader ${TAMRIK_DOUBLE_TARGETS})
     gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES TIMEOUT 180)
+    # A failure's reason as on a Russian Windows: the test and the tool in code page 1251,
+    # which Wine takes from the Linux locale.
+    add_test(NAME FlashRun.AFailedRunInCodePage1251
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/russian_windows $<TARGET_FILE:e2e_tests>
+                     --gtest_filter=FlashRun.AFailedRunShowsTheFailureWithAdviceAndAvrdudesReasonAndKeepsIt)
+    set_tests_properties(FlashRun.AFailedRunInCodePage1251 PROPERTIES TIMEOUT 180)
   endif()
 endif()

@@ -51,16 +51,34 @@ tamrik_ensure_display() {
 }
 
 tamrik_cleanup() {
+  # The Wine server of each prefix this script used ends with every process of that prefix
+  # (Wine's services, winedevice, plugplay, svchost, rpcss), however the script ends; other
+  # prefixes' processes are left alone.
   # Under set -e a failing last command of an && list would end the script with its code.
-  if [ -n "${WINEPREFIX:-}" ]; then wineserver -k >/dev/null 2>&1 || true; fi
+  local prefix
+  for prefix in ${TAMRIK_WINE_PREFIXES[@]+"${TAMRIK_WINE_PREFIXES[@]}"}; do
+    WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
+  done
   if [ -n "${TAMRIK_XVFB_PID:-}" ]; then kill "$TAMRIK_XVFB_PID" >/dev/null 2>&1 || true; fi
   return 0
+}
+
+# The prefix in WINEPREFIX is ended with the script (tamrik_cleanup at its exit, also a failed
+# one; bash runs the exit trap on INT, TERM and HUP too).
+tamrik_end_wine_at_exit() {
+  local prefix
+  for prefix in ${TAMRIK_WINE_PREFIXES[@]+"${TAMRIK_WINE_PREFIXES[@]}"}; do
+    [ "$prefix" = "$WINEPREFIX" ] && return 0
+  done
+  TAMRIK_WINE_PREFIXES+=("$WINEPREFIX")
+  trap 'tamrik_cleanup' EXIT
 }
 
 # The project's own Wine prefix under build/, with the fonts the window is designed for and
 # the X11 driver unmanaged (without a window manager, closing a window otherwise takes 2 s).
 tamrik_ensure_wine() {
   export WINEPREFIX="${TAMRIK_WINEPREFIX:-$TAMRIK_ROOT/build/wineprefix}"
+  tamrik_end_wine_at_exit
   export WINEDEBUG="${WINEDEBUG:--all}"
   export WINEDLLOVERRIDES="mscoree,mshtml="
   # Wine names Linux files in the locale's character set: without UTF-8 a file with a Cyrillic
@@ -121,8 +139,21 @@ tamrik_ensure_wine_dpi() {
     touch "$dir/.tamrik-ready"
   fi
   export WINEPREFIX="$dir"
+  tamrik_end_wine_at_exit
   wineserver -p >/dev/null 2>&1 || true
   wine cmd /c exit >/dev/null 2>&1 </dev/null || true
+}
+
+# A folder holding the locale ru_RU.UTF-8 for LOCPATH (made there when missing), so that a
+# Wine program runs as on a Russian Windows: Wine takes the ANSI code page (1251) from the
+# locale, without changing the system's locales.
+tamrik_russian_locale() {
+  local dir="$TAMRIK_ROOT/build/locale"
+  if [ ! -d "$dir/ru_RU.UTF-8" ]; then
+    mkdir -p "$dir"
+    localedef -i ru_RU -f UTF-8 "$dir/ru_RU.UTF-8" >/dev/null 2>&1 || true
+  fi
+  echo "$dir"
 }
 
 tamrik_build_windows() {

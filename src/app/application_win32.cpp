@@ -196,6 +196,16 @@ void Application::OnHexLeft() { hex_input_.OnBoxLeft(); }
 
 void Application::OnFileDropped(const std::string& path) { hex_input_.Drop(std::span(&path, 1)); }
 
+// A file handed over on the command line is taken as a drop on the strip: a fresh copy's start
+// collapses at once instead of closing the panel that the file has just opened.
+void Application::OnFileHandedOver(const std::string& path) {
+  if (collapse_timer_->IsRunning()) {
+    collapse_timer_->Stop();
+    Collapse();
+  }
+  OnFileDropped(path);
+}
+
 // A device plugged in or out: scanned again, as the refresh button does, once the notices pause.
 void Application::OnPortsChanged() { ports_.OnDevicesChanged(); }
 

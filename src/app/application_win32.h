@@ -66,6 +66,7 @@ class Application : public MainWindowEvents, private StartSteps {
   void OnHexLeft() override;
   void OnCloseRequest() override;
   void OnFileDropped(const std::string& path) override;
+  void OnFileHandedOver(const std::string& path) override;
   void OnPortsChanged() override;
   void OnContextClick(ControlId id) override;
   void Collapse();

@@ -43,4 +43,14 @@ std::string FirstArgument(std::string_view line) {
 
 bool IsInfoSwitch(std::string_view line) { return FirstArgument(line) == kInfoSwitch; }
 
+std::string HexPathArgument(std::string_view line) {
+  std::string arg = FirstArgument(line);
+  const auto separator = [&](std::size_t i) { return arg.size() > i && (arg[i] == '\\' || arg[i] == '/'); };
+  const char drive = static_cast<char>(FoldAscii(arg.empty() ? '\0' : arg[0]));
+  const bool on_drive = drive >= 'a' && drive <= 'z' && arg.size() > 1 && arg[1] == ':' && separator(2);
+  const bool on_network = separator(0) && separator(1);
+  if (!on_drive && !on_network) arg.clear();
+  return arg;
+}
+
 }  // namespace tamrik

@@ -1,4 +1,5 @@
-// The command line: the program's only switch, "/ih", shows an information message.
+// The command line: the switch "/ih" shows an information message; a full path is a HEX file
+// handed over as Windows hands files to a program.
 #pragma once
 
 #include <string>
@@ -18,6 +19,12 @@ std::string FirstArgument(std::string_view line);
 
 // True when the first argument is exactly "/ih", letter case significant.
 bool IsInfoSwitch(std::string_view line);
+
+// The HEX file handed over on the command line, as Windows hands a file to a program (dropped
+// on the program's icon, "Open with", an editor's external tool): the first argument when it is
+// a full path, a drive letter with a colon and a separator or a network path ("\\server\...").
+// Empty for every other argument, which keeps its meaning.
+std::string HexPathArgument(std::string_view line);
 
 inline constexpr std::string_view kInfoSwitch = "/ih";
 inline constexpr std::string_view kInfoText = "Сделано в HiAsm.";

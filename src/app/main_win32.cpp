@@ -1,4 +1,5 @@
-// Program entry: the information switch, or a normal run.
+// Program entry: the information switch, or a normal run (with a HEX file handed over on the
+// command line, which a copy already running for this folder takes instead).
 #include <windows.h>
 #include <commctrl.h>
 
@@ -6,6 +7,7 @@
 #include "app/command_line.h"
 #include "app/single_instance_win32.h"
 #include "settings/profile_store_win32.h"
+#include "ui/main_window_win32.h"
 #include "win32/text_win32.h"
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
@@ -13,20 +15,26 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // No system box for a drive without a disk (a HEX path or its folder on a card reader or an
   // unplugged stick): the open just fails. avrdude inherits this mode.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
-  if (IsInfoSwitch(win32::Narrow(::GetCommandLineW()))) {
+  const std::string command_line = win32::Narrow(::GetCommandLineW());
+  if (IsInfoSwitch(command_line)) {
     ::MessageBoxW(nullptr, win32::Widen(kInfoText).c_str(), win32::Widen(kInfoCaption).c_str(), MB_OK);
     return 0;
   }
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&icc);
   win32::FolderInstance instance(win32::ExecutableFolder());
+  // A HEX file handed over as Windows hands files to a program goes to the copy that runs for
+  // this folder, this one or the one already running.
+  const std::string hex_path = HexPathArgument(command_line);
   if (!instance.first()) {
-    instance.BringForward();
+    const HWND running = instance.BringForward();
+    if (running != nullptr && !hex_path.empty()) win32::HandFileOver(running, hex_path);
     return 0;
   }
   {
     win32::Application app;
     instance.Announce(app.window().hwnd());
+    if (!hex_path.empty()) win32::HandFileOver(app.window().hwnd(), hex_path);
     app.Run();
   }
   return 0;

@@ -31,17 +31,17 @@ void FolderInstance::Announce(HWND window) {
   if (shared_ != nullptr) ::InterlockedExchange64(shared_, static_cast<LONG64>(reinterpret_cast<INT_PTR>(window)));
 }
 
-bool FolderInstance::BringForward() const {
-  if (shared_ == nullptr) return false;
+HWND FolderInstance::BringForward() const {
+  if (shared_ == nullptr) return nullptr;
   // Before any window of this copy exists: a bounded wait hurts no one.
   for (DWORD waited = 0;; waited += SingleInstance::kPollMs) {
     const HWND window = reinterpret_cast<HWND>(static_cast<INT_PTR>(::InterlockedCompareExchange64(shared_, 0, 0)));
     if (window != nullptr && ::IsWindow(window)) {
       // The copy the user just started may hand the foreground on.
       ::SetForegroundWindow(window);
-      return true;
+      return window;
     }
-    if (waited >= SingleInstance::kWaitForWindowMs) return false;
+    if (waited >= SingleInstance::kWaitForWindowMs) return nullptr;
     ::Sleep(SingleInstance::kPollMs);
   }
 }

@@ -24,8 +24,8 @@ class FolderInstance {
   // The first copy's window, once it exists, for the copies that follow.
   void Announce(HWND window);
   // A later copy: waits (boundedly) for the first copy's window and brings it forward.
-  // Returns whether a window was found.
-  bool BringForward() const;
+  // Returns that window, or null when none was found.
+  HWND BringForward() const;
 
  private:
   UniqueKernelHandle mapping_;

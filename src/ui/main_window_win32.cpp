@@ -356,6 +356,39 @@ void MainWindow::OnDropFiles(HDROP drop) {
   ::DragFinish(drop);
 }
 
+namespace {
+// WM_COPYDATA's mark of a handed-over file (the letters "TmFi").
+constexpr ULONG_PTR kHandedFileMark = 0x546D4669;
+// More than any path Windows hands over: 32,767 UTF-16 units, up to 3 UTF-8 bytes each.
+constexpr DWORD kHandedFileMaxBytes = 3 * 32767;
+// A running copy takes the file when its window thread next turns to its queue: at once, or
+// when a console run has ended (avrdude's retries on a silent port take about 100 s).
+constexpr UINT kHandOverWaitMs = 120000;
+}  // namespace
+
+bool HandFileOver(HWND main_window, const std::string& path) {
+  COPYDATASTRUCT data{kHandedFileMark, static_cast<DWORD>(path.size()), const_cast<char*>(path.data())};
+  DWORD_PTR taken = FALSE;
+  return ::SendMessageTimeoutW(main_window, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data), SMTO_ABORTIFHUNG,
+                               kHandOverWaitMs, &taken) != 0 &&
+         taken == TRUE;
+}
+
+// Another program's data: only a path of bounded size with the mark is taken. The data lives
+// only while this message is handled, so the path is taken after it.
+LRESULT MainWindow::OnCopyData(const COPYDATASTRUCT* data) {
+  if (data == nullptr || data->dwData != kHandedFileMark || data->lpData == nullptr || data->cbData == 0 ||
+      data->cbData > kHandedFileMaxBytes)
+    return FALSE;
+  const char* bytes = static_cast<const char*>(data->lpData);
+  return PostOwned(hwnd(), kFileHandedOver, 0, std::make_unique<std::string>(bytes, strnlen(bytes, data->cbData)));
+}
+
+void MainWindow::OnFileHandedOver(LPARAM path) {
+  const std::unique_ptr<std::string> taken = TakeOwned<std::string>(path);
+  if (events_ != nullptr) events_->OnFileHandedOver(*taken);
+}
+
 // Windows broadcasts a serial port's arrival and removal to every top-level window when its
 // driver announces the port (CH340, FTDI); a board on the system's usbser driver gives only
 // the COM-port interface's notice (registered for above) and the bare "devices changed".
@@ -417,6 +450,8 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_TIMER: timers_->Fire(wp); return 0;
     case WM_CLOSE: OnCloseMessage(); return 0;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wp)); return 0;
+    case WM_COPYDATA: return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp));
+    case kFileHandedOver: OnFileHandedOver(lp); return 0;
     case WM_DEVICECHANGE: OnDeviceChange(wp, lp); return TRUE;
     case kMakeTooltips: hints_.MakeTooltips(); return 0;
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp)); return 0;

@@ -37,6 +37,8 @@ class MainWindowEvents {
   virtual void OnCloseRequest() = 0;
   // One item dropped on the window (a drop of several calls this for each, in the shell's order).
   virtual void OnFileDropped(const std::string& path) = 0;
+  // A file handed over on a command line (HandFileOver): taken as a drop.
+  virtual void OnFileHandedOver(const std::string& path) { OnFileDropped(path); }
   // The system announced a device arriving or leaving that may be a serial port.
   virtual void OnPortsChanged() = 0;
   // A right-click (or the context menu key) on the status picture.
@@ -96,6 +98,8 @@ class MainWindow : public WindowBase {
   LRESULT OnControlColour(HDC dc, HWND control);
   void OnCloseMessage();
   void OnDropFiles(HDROP drop);
+  LRESULT OnCopyData(const COPYDATASTRUCT* data);
+  void OnFileHandedOver(LPARAM path);
   void OnDeviceChange(WPARAM event, LPARAM data);
   void FitDroppedWidth(HWND combo);
   void SetLinkHover(bool hover);
@@ -120,5 +124,10 @@ class MainWindow : public WindowBase {
   std::function<void(int)> dpi_listener_;
   std::map<UINT, std::function<void(WPARAM, LPARAM)>> routes_;
 };
+
+// Hands a file to a main window (this copy's or another copy's) as Windows hands files to a
+// program on its command line: by WM_COPYDATA, taken as a drop once the window's message loop
+// turns to it. Returns whether the window took it.
+bool HandFileOver(HWND main_window, const std::string& path);
 
 }  // namespace tamrik::win32

@@ -39,6 +39,10 @@ enum PrivateMessage : UINT {
   // The main window's own, posted at its showing: make the tooltip windows now that the
   // window has been painted. wParam, lParam: unused.
   kMakeTooltips,
+  // A file handed to the tool on a command line (this copy's, or a later copy's by
+  // WM_COPYDATA), taken after the message that brought it. wParam: unused; lParam:
+  // std::string* (the path, UTF-8).
+  kFileHandedOver,
 };
 
 // Posts a message that owns its payload; the payload is freed here when the post fails.

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "../win32/process_counts.h"
 #include "tool_process.h"
+#include "win32/serial_lab.h"
 
 namespace tamrik::testing {
 namespace {
@@ -196,20 +198,15 @@ TEST(HexInput, DroppedFilesAreTakenWholeInOrderAndOpenThePanel) {
   ToolProcess tool(folder, L"");
   HWND main = tool.WaitForWindow(kMainClass);
   ASSERT_NE(main, nullptr);
-  ASSERT_TRUE(WaitUntil([&] {  // collapsed to the strip, so the drop's opening of the panel shows
-    RECT rc{};
-    ::GetWindowRect(main, &rc);
-    return rc.bottom - rc.top == 56;
-  }));
+  // Collapsed to the strip, so the drop's opening of the panel shows.
+  ASSERT_TRUE(WaitUntil([&] { return HeightOf(main) == 56; }));
   const std::wstring a = folder.path() + L"\\a.hex";
   const std::wstring b = folder.path() + L"\\" + std::wstring(980, L'b') + L".hex";  // beyond 258 characters
   DropFiles(tool, main, {a, b});
   ASSERT_TRUE(WaitUntil([&] { return TextOf(ControlOf(main, ControlId::HexEdit)).size() > 900; }));
   EXPECT_EQ(TextOf(ControlOf(main, ControlId::HexEdit)), b) << "the last item, whole";
   EXPECT_EQ(folder.Read(L"Init", L"HEX"), b);
-  RECT rc{};
-  ::GetWindowRect(main, &rc);
-  EXPECT_EQ(rc.bottom - rc.top, 212) << "the panel opened";
+  EXPECT_EQ(HeightOf(main), 212) << "the panel opened";
   ::PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(tool.WaitForExit(), 0u);
 }
@@ -230,11 +227,20 @@ TEST(HexInput, FiftyItemsDroppedAtOnceEndWithTheLastAndAFolderIsTakenAsAnyPath) 
 }
 
 TEST(HexInput, TypingAtFullSpeedLeavesNoThreadBehind) {
+  SerialLab lab;
+  if (!lab.ok()) GTEST_SKIP() << "serial devices are made under Wine only";
+  ASSERT_FALSE(lab.IsOwnPort(11)) << "COM11 is taken on this machine";
+  ASSERT_TRUE(lab.AddPort(11));
   ToolFolder folder;
   ToolProcess tool(folder, L"");
   HWND main = tool.WaitForWindow(kMainClass);
   ASSERT_NE(main, nullptr);
-  ::Sleep(500);
+  // The start's port scan runs on a thread of its own, which ends with the scan: the baseline
+  // is taken once the port it finds is listed.
+  ASSERT_TRUE(WaitUntil([&] {
+    const std::vector<std::wstring> items = ItemsOf(ControlOf(main, ControlId::PortCombo));
+    return std::find(items.begin(), items.end(), L"COM11") != items.end();
+  }));
   const int threads = ThreadCount(tool.pid());
   HWND edit = ControlOf(main, ControlId::HexEdit);
   std::wstring text = folder.path() + L"\\";
@@ -247,8 +253,9 @@ TEST(HexInput, TypingAtFullSpeedLeavesNoThreadBehind) {
   }
   EXPECT_EQ(unwritten, 0) << "every change written at once";
   EXPECT_EQ(folder.Read(L"Init", L"HEX"), text);
-  ::Sleep(500);
-  EXPECT_EQ(ThreadCount(tool.pid()), threads) << "one watch at a time";
+  // The watches stopped meanwhile end by themselves; the last one stays.
+  EXPECT_TRUE(WaitUntil([&] { return ThreadCount(tool.pid()) <= threads; }))
+      << "one watch at a time: " << ThreadCount(tool.pid()) << " threads, " << threads << " at the start";
 }
 
 }  // namespace

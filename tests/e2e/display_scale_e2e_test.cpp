@@ -16,12 +16,6 @@
 namespace tamrik::testing {
 namespace {
 
-RECT RectOf(HWND h) {
-  RECT rc{};
-  ::GetWindowRect(h, &rc);
-  return rc;
-}
-
 // Its window and every control at the design's places scaled, the strip's height after the
 // collapse; a position stored at 100 % comes back in the same screen pixels, its size as the
 // window's size at this scale.

@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "tool_process.h"
+#include "win32/serial_lab.h"
 
 namespace tamrik::testing {
 namespace {
@@ -21,20 +23,23 @@ const std::wstring kWriting = L"\u0437\u0430\u043f\u0438\u0441\u044c";  // "за
 
 bool StartsWith(const std::wstring& s, const std::wstring& head) { return s.compare(0, head.size(), head) == 0; }
 
-// The line avrdude must receive with the built-in template and the Uno.
-std::string ExpectedCommandLine(HWND main) {
-  return "avrdude.exe -F -v -pm328p -cstk500v1 -P\\\\.\\" + Narrow(SelectedItemOf(ControlOf(main, ControlId::PortCombo))) + " -b115200 -D -Uflash:w:\"" +
-         Narrow(TextOf(ControlOf(main, ControlId::HexEdit))) + "\":i";
+// The line avrdude must receive with the built-in template and the Uno, from the port and the
+// HEX path stored.
+std::string ExpectedCommandLine(const std::wstring& port, const std::wstring& hex) {
+  return "avrdude.exe -F -v -pm328p -cstk500v1 -P\\\\.\\" + Narrow(port) + " -b115200 -D -Uflash:w:\"" + Narrow(hex) +
+         "\":i";
 }
 
 struct Tool {
-  explicit Tool(const std::string& script, bool console = false) {
+  explicit Tool(const std::string& script, bool console = false, const std::wstring& port = L"") {
     folder.AddAvrdude(script);
-    folder.Write(L"Init", L"HEX", folder.path() + L"\\fw.hex");
+    folder.Write(L"Init", L"HEX", hex());
+    if (!port.empty()) folder.Write(L"Init", L"Port", port);
     if (console) folder.Write(L"Init", L"Consol", L"1");
     process = std::make_unique<ToolProcess>(folder, L"");
     main = process->WaitForWindow(kMainClass);
   }
+  std::wstring hex() const { return folder.path() + L"\\fw.hex"; }
   bool WaitForStatus(const std::wstring& head, DWORD timeout_ms = 20000) const {
     return WaitUntil([&] { return StartsWith(StatusTextOf(main), head); }, timeout_ms);
   }
@@ -44,9 +49,14 @@ struct Tool {
 };
 
 TEST(FlashRun, AHiddenRunShowsItsProgressThenDoneThenNoChanges) {
+  SerialLab lab;
+  if (!lab.ok()) GTEST_SKIP() << "serial devices are made under Wine only";
+  ASSERT_FALSE(lab.IsOwnPort(6)) << "COM6 is taken on this machine";
+  ASSERT_TRUE(lab.AddPort(6));
   Tool tool("err avrdude: writing flash (924 bytes):\\n\\nWriting | \nhashes 5 40\nwaitfile go\nhashes 45 40\n"
             "err  | 100% 2.00s\\n\\nReading | \nhashes 50 10\nerr  | 100% 0.50s\\n\\navrdude done.  Thank you.\\n\n"
-            "exit 0\n");
+            "exit 0\n",
+            /*console=*/false, L"COM6");
   ASSERT_NE(tool.main, nullptr);
   EXPECT_EQ(StatusTextOf(tool.main), kNoChanges);
   ClickStatus(tool.main);
@@ -65,7 +75,7 @@ TEST(FlashRun, AHiddenRunShowsItsProgressThenDoneThenNoChanges) {
 
   const auto starts = tool.folder.AvrdudeStarts();
   ASSERT_EQ(starts.size(), 1u);
-  EXPECT_EQ(starts[0].command_line, ExpectedCommandLine(tool.main));
+  EXPECT_EQ(starts[0].command_line, ExpectedCommandLine(L"COM6", tool.hex()));
 }
 
 // The text as avrdude writes it: in the system's ANSI code page, as \xNN escapes for the stand-in.
@@ -82,7 +92,10 @@ std::string AnsiEscaped(const std::wstring& text) {
   return out;
 }
 
+// Run as on a Russian Windows too (a CTest entry starts it with the Linux locale that gives
+// Wine the code page 1251, TAMRIK_EXPECT_ACP naming it).
 TEST(FlashRun, AFailedRunShowsTheFailureWithAdviceAndAvrdudesReasonAndKeepsIt) {
+  if (const char* acp = std::getenv("TAMRIK_EXPECT_ACP")) ASSERT_EQ(::GetACP(), std::strtoul(acp, nullptr, 10));
   // The system's text in avrdude's line, in the system's code page (Russian where it is 1251).
   const std::wstring system_text = ::GetACP() == 1251
                                        ? L"\u0424\u0430\u0439\u043b \u043d\u0435 \u043d\u0430\u0439\u0434\u0435\u043d."
@@ -225,17 +238,13 @@ TEST(FlashRun, AConsoleRunKeepsTheWindowAliveAndEndsWithAvrdudesExit) {
   ::PostMessageW(tool.main, WM_COMMAND, MAKEWPARAM(static_cast<int>(ControlId::ParamsButton), BN_CLICKED),
                  reinterpret_cast<LPARAM>(params));
   ::Sleep(6000);  // beyond the 5 s after which the system calls a window not responding
+  // Wine too reports a window whose thread has not looked at its queue for 5 s as hung.
   EXPECT_FALSE(::IsHungAppWindow(tool.main));
   EXPECT_EQ(StatusTextOf(tool.main), kFlashing);
-  RECT rc{};
-  ::GetWindowRect(tool.main, &rc);
-  EXPECT_EQ(rc.bottom - rc.top, 56) << "no event is handled during a console run";
+  EXPECT_EQ(HeightOf(tool.main), 56) << "no event is handled during a console run";
   tool.folder.Signal("go");
   ASSERT_TRUE(tool.WaitForStatus(kDone));
-  EXPECT_TRUE(WaitUntil([&] {
-    ::GetWindowRect(tool.main, &rc);
-    return rc.bottom - rc.top == 212;
-  })) << "the click given meanwhile, handled after the run";
+  EXPECT_TRUE(WaitUntil([&] { return HeightOf(tool.main) == 212; })) << "the click given meanwhile, handled after the run";
 
   // A failing console run: the picture is the only trace once the console has closed.
   tool.folder.AddAvrdude("exit 3\n");

@@ -10,13 +10,6 @@
 namespace tamrik::testing {
 namespace {
 
-
-RECT RectOf(HWND h) {
-  RECT rc{};
-  ::GetWindowRect(h, &rc);
-  return rc;
-}
-
 TEST(ToolEndToEnd, InfoSwitchShowsOnlyTheMessageBoxAndEndsWithZero) {
   for (const wchar_t* args : {L"/ih", L"\"/ih\"", L"/ih more"}) {
     SCOPED_TRACE(args);
@@ -143,6 +136,65 @@ TEST(ToolEndToEnd, OneCopyPerFolder) {
   EXPECT_NE(after.WaitForWindow(kMainClass), nullptr) << "once the first has ended, the folder is free again";
 }
 
+// A HEX file handed over as Windows hands files to a program (dropped on the executable's
+// icon, "Open with", an editor's external tool): a fresh copy takes it as a drop on its strip;
+// a later copy started with one hands it to the copy running for the folder and ends.
+TEST(ToolEndToEnd, AHexFileOnTheCommandLineIsTakenAsADropByTheCopyRunningForTheFolder) {
+  ToolFolder folder;
+  const std::wstring spaced = folder.path() + L"\\a b";
+  const std::wstring cyrillic = folder.path() + L"\\\u043f\u0440\u043e\u0448\u0438\u0432\u043a\u0438";  // "прошивки"
+  ASSERT_TRUE(::CreateDirectoryW(spaced.c_str(), nullptr));
+  ASSERT_TRUE(::CreateDirectoryW(cyrillic.c_str(), nullptr));
+  const std::wstring first_hex = spaced + L"\\fw.hex";
+  const std::wstring second_hex = cyrillic + L"\\blink.hex";
+  WriteFileBytes(first_hex, ":00000001FF\n");
+  WriteFileBytes(second_hex, ":00000001FF\n");
+  const auto rewrite_shows = [&](HWND main, const std::wstring& hex) {
+    return WaitUntil([&] {
+      std::string bytes = FileBytes(hex);
+      WriteFileBytes(hex, bytes + ":00000001FF\n");
+      return WaitUntil([&] { return StatusTextOf(main) == StatusTexts::kChanged; }, 250);
+    });
+  };
+
+  const auto failed = [&](HWND main) {
+    return WaitUntil([&] { return StatusTextOf(main).rfind(StatusTexts::kFailed, 0) == 0; });
+  };
+  // Auto-flash: a rewrite starts a run 2 s later, which fails here (no avrdude.exe).
+  folder.Write(L"Init", L"Auto", L"1");
+
+  ToolProcess tool(folder, L"\"" + first_hex + L"\"");  // quoted, as Windows hands a path with a blank
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Init", L"HEX") == first_hex; })) << "stored as a drop stores it";
+  EXPECT_EQ(TextOf(ControlOf(main, ControlId::HexEdit)), first_hex);
+  EXPECT_TRUE(rewrite_shows(main, first_hex)) << "its folder watched";
+  ASSERT_TRUE(failed(main)) << "and flashed";
+  EXPECT_EQ(HeightOf(main), 212) << "the panel opened on the strip; the start's collapse, 100 ms in, left it open";
+
+  ::SendMessageW(ControlOf(main, ControlId::ParamsButton), BM_CLICK, 0, 0);  // the user closes the panel
+  ASSERT_TRUE(WaitUntil([&] { return HeightOf(main) == 56; }));
+  ToolProcess second(folder, second_hex);
+  EXPECT_EQ(second.WaitForExit(), 0u) << "the second copy ends";
+  EXPECT_EQ(second.FindWindowOfProcess(kMainClass, false), nullptr) << "without a window of its own";
+  EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Init", L"HEX") == second_hex; })) << "the running copy took it";
+  EXPECT_EQ(TextOf(ControlOf(main, ControlId::HexEdit)), second_hex);
+  EXPECT_EQ(HeightOf(main), 212) << "the panel opened, as a drop opens it";
+  EXPECT_TRUE(rewrite_shows(main, second_hex)) << "its folder watched";
+  EXPECT_TRUE(failed(main)) << "and flashed";
+
+  // Another program's data that is no handed-over file is refused.
+  std::string other = "C:\\other.hex";
+  COPYDATASTRUCT data{1, static_cast<DWORD>(other.size()), other.data()};
+  EXPECT_EQ(::SendMessageW(main, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&data)), FALSE);
+
+  ToolProcess bare(folder, L"");  // without a path the running copy keeps its file
+  EXPECT_EQ(bare.WaitForExit(), 0u);
+  EXPECT_EQ(folder.Read(L"Init", L"HEX"), second_hex);
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u);
+}
+
 // The settings file cannot be written (a folder stands in its place, as a protected folder or
 // a read-only file would refuse it): the pick takes effect as always, and the status tooltip
 // says once, on a line of its own, that the settings are not being kept and where.
@@ -238,11 +290,6 @@ TEST(ToolEndToEnd, HandEditedAndDamagedSettingsFilesStartTheToolAndAreNotWritten
   }
 }
 
-int HeightOf(HWND h) {
-  const RECT rc = RectOf(h);
-  return rc.bottom - rc.top;
-}
-
 TEST(ToolEndToEnd, StartsTopmostAndTranslucentThenCollapsesToItsStrip) {
   ToolFolder folder;
   ToolProcess tool(folder, L"");
@@ -253,10 +300,9 @@ TEST(ToolEndToEnd, StartsTopmostAndTranslucentThenCollapsesToItsStrip) {
   EXPECT_TRUE(ex & WS_EX_LAYERED);
   BYTE alpha = 0;
   DWORD flags = 0;
-  if (::GetLayeredWindowAttributes(main, nullptr, &alpha, &flags)) {
-    EXPECT_EQ(alpha, 180);
-    EXPECT_EQ(flags & LWA_ALPHA, static_cast<DWORD>(LWA_ALPHA));
-  }
+  ASSERT_TRUE(::GetLayeredWindowAttributes(main, nullptr, &alpha, &flags));
+  EXPECT_EQ(alpha, 180);
+  EXPECT_EQ(flags & LWA_ALPHA, static_cast<DWORD>(LWA_ALPHA));
   EXPECT_TRUE(WaitUntil([&] { return HeightOf(main) == 56; })) << "height " << HeightOf(main);
   EXPECT_EQ(RectOf(main).right - RectOf(main).left, 119);
 

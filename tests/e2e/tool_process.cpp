@@ -280,6 +280,17 @@ std::vector<HWND> ChildrenOf(HWND parent) {
   return out;
 }
 
+RECT RectOf(HWND hwnd) {
+  RECT rc{};
+  ::GetWindowRect(hwnd, &rc);
+  return rc;
+}
+
+int HeightOf(HWND hwnd) {
+  const RECT rc = RectOf(hwnd);
+  return rc.bottom - rc.top;
+}
+
 std::string FileBytes(const std::wstring& path) {
   std::string bytes;
   HANDLE f = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0,

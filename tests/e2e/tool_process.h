@@ -109,6 +109,9 @@ bool ProcessRuns(DWORD pid);
 using win32::Narrow;
 using win32::Widen;
 std::vector<HWND> ChildrenOf(HWND parent);
+// A window's place on the screen, and its height.
+RECT RectOf(HWND hwnd);
+int HeightOf(HWND hwnd);
 // The visible top-level windows that belong to a process.
 std::vector<HWND> VisibleWindowsOf(DWORD pid);
 // A whole file's bytes (empty when it cannot be read), and a file made of these bytes.

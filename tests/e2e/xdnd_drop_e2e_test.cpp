@@ -61,12 +61,6 @@ bool StartDrag(POINT at, const std::vector<std::string>& files, const std::strin
   return true;
 }
 
-int HeightOf(HWND h) {
-  RECT rc{};
-  ::GetWindowRect(h, &rc);
-  return rc.bottom - rc.top;
-}
-
 TEST(HexInput, FilesDraggedFromAnotherXClientArriveAsADropInTheirOrder) {
   const WineNames names;
   if (!names.present()) GTEST_SKIP() << "not under Wine: no X client to drag from";

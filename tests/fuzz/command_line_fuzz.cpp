@@ -1,4 +1,5 @@
-// libFuzzer target for the command line: the tokenizer and the "/ih" switch.
+// libFuzzer target for the command line: the tokenizer, the "/ih" switch and the HEX file
+// handed over.
 // The whole input is a command line; for the switch checks, its first line also serves as a
 // program path and the rest as what follows the switch.
 #include <cstddef>
@@ -55,6 +56,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(SplitCommandLine(paired) == tokens);
   FUZZ_CHECK(FirstArgument(line).empty() == (tokens.size() < 2));
   FUZZ_CHECK(IsInfoSwitch(line) == (FirstArgument(line) == "/ih"));
+  // A handed-over HEX file is the first argument itself, never the switch.
+  const std::string handed = tamrik::HexPathArgument(line);
+  FUZZ_CHECK(handed.empty() || handed == FirstArgument(line));
+  FUZZ_CHECK(handed.empty() || !IsInfoSwitch(line));
 
   // The switch after any program path, quoted or not, whatever follows it after a blank.
   // A short path and rest are enough here, and keep the many splits below fast.

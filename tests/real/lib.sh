@@ -7,7 +7,12 @@
 #                               board "Uno" unless given); its
 #                               status changes go to DIR/status.log, one stamped line each;
 #                               with REAL_RUSSIAN=1 it runs as on a Russian Windows (code page 1251)
+#   real_start DIR LOG_DIR [LOCALE]  starts the tool already in DIR from there, as Explorer does;
+#                               its status changes go to LOG_DIR/status.log; LOCALE russian runs
+#                               it as on a Russian Windows, own (the default) in the test's locale
 #   real_wait DIR TEXT SECONDS  waits for a status line that holds TEXT (0 when seen)
+#   real_rebuild_until_changed HEX DIR [ARGS...]  rebuilds the demo into HEX (with the build's
+#                               ARGS) until the tool of DIR shows the change
 #   real_click [BUTTON]         clicks the status picture (a flash by hand; button 3: the
 #                               right-click that opens the whole output)
 #   real_close DIR              closes the tool
@@ -54,8 +59,19 @@ real_tool() {
     printf '[Init]\r\nHEX=%s\r\nPort=%s\r\nArduino=%s\r\nAuto=%s\r\n' "$(winepath -w "$hex")" "$port" "$board" "$auto" |
       iconv -f UTF-8 -t UTF-16LE
   } >"$dir/tamrik_uploader.ini"
-  local locale=()
-  [ "${REAL_RUSSIAN:-0}" = 1 ] && locale=(env LOCPATH="$(real_russian_locale)" LC_ALL=ru_RU.UTF-8)
+  local locale=own
+  [ "${REAL_RUSSIAN:-0}" = 1 ] && locale=russian
+  real_start "$dir" "$dir" "$locale"
+  real_wait "$dir" "Нет изменений." 30
+}
+
+real_start() {
+  local dir=$1 log_dir=$2 locale=()
+  [ "${3:-own}" = russian ] && locale=(env LOCPATH="$(tamrik_russian_locale)" LC_ALL=ru_RU.UTF-8)
+  # The status watch starts first and waits for the window to be ready.
+  wine build/windows/status_watch.exe --wait </dev/null >"$log_dir/status.log" 2>/dev/null &
+  REAL_WATCH_PID=$!
+  REAL_PIDS+=($!)
   (cd "$dir" && exec "${locale[@]}" wine tamrik_uploader.exe >/dev/null 2>&1 </dev/null) &
   REAL_TOOL_PID=$!
   REAL_PIDS+=($!)
@@ -64,21 +80,6 @@ real_tool() {
     xdotool search --onlyvisible --name '^Tamrik Uploader$' >/dev/null 2>&1 && break
     sleep 0.1
   done
-  wine build/windows/status_watch.exe --wait </dev/null >"$dir/status.log" 2>/dev/null &
-  REAL_WATCH_PID=$!
-  REAL_PIDS+=($!)
-  real_wait "$dir" "Нет изменений." 30
-}
-
-# A folder holding the locale ru_RU.UTF-8 for LOCPATH (made here when the system has none):
-# Wine takes the ANSI code page from the locale, 1251 for Russian.
-real_russian_locale() {
-  local dir="$TAMRIK_ROOT/build/locale"
-  if [ ! -d "$dir/ru_RU.UTF-8" ]; then
-    mkdir -p "$dir"
-    localedef -i ru_RU -f UTF-8 "$dir/ru_RU.UTF-8" >/dev/null 2>&1 || true
-  fi
-  echo "$dir"
 }
 
 real_wait() {
@@ -90,6 +91,18 @@ real_wait() {
   echo "no status \"$text\" within $seconds s; the tool said:" >&2
   sed 's/^/    /' "$dir/status.log" >&2
   return 1
+}
+
+# The watch opens the HEX file's folder on its own thread, some time after the window shows or
+# the path changes: the rebuild is made again until the tool shows it.
+real_rebuild_until_changed() {
+  local hex=$1 dir=$2 i
+  shift 2
+  for i in $(seq 1 20); do
+    scripts/demo-build --out "$hex" "$@" >/dev/null 2>&1
+    real_wait "$dir" "Прошивка изменилась!" 1 2>/dev/null && return 0
+  done
+  real_wait "$dir" "Прошивка изменилась!" 1
 }
 
 real_click() {

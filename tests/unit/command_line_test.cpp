@@ -54,5 +54,31 @@ TEST(CommandLine, FirstArgumentDropsOnlyOneSurroundingPairOfQuotes) {
   EXPECT_EQ(FirstArgument("t"), "");
 }
 
+// A file handed over as Windows hands files to a program: Explorer quotes a path with blanks.
+TEST(CommandLine, OnlyAFullPathAsFirstArgumentIsAHandedOverHexFile) {
+  struct Case {
+    const char* line;
+    const char* path;  // empty: no file handed over, the argument keeps its meaning
+  } cases[] = {
+      {"t.exe C:\\fw\\blink.hex", "C:\\fw\\blink.hex"},
+      {"\"C:\\Program Files\\t.exe\" \"C:\\a b\\fw.hex\"", "C:\\a b\\fw.hex"},
+      {"t.exe d:/fw/build\\blink.hex", "d:/fw/build\\blink.hex"},
+      {"t.exe \\\\server\\share\\fw.hex", "\\\\server\\share\\fw.hex"},
+      {"t.exe \"C:\\a b\\fw.hex\" \"C:\\c.hex\"", "C:\\a b\\fw.hex"},  // only the first argument counts
+      {"t.exe C:\\\xD0\xBF\\fw.hex", "C:\\\xD0\xBF\\fw.hex"},         // UTF-8, as the program reads it
+      {"t.exe", ""},
+      {"t.exe /ih", ""},
+      {"t.exe \"/ih\"", ""},
+      {"t.exe -ih", ""},
+      {"t.exe x C:\\fw.hex", ""},  // a second argument
+      {"t.exe fw.hex", ""},        // relative: not as Windows hands files
+      {"t.exe C:fw.hex", ""},
+      {"t.exe C:", ""},
+      {"t.exe 1:\\fw.hex", ""},
+      {"t.exe \\fw.hex", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(HexPathArgument(c.line), c.path) << c.line;
+}
+
 }  // namespace
 }  // namespace tamrik

@@ -129,13 +129,21 @@ TEST_F(FolderWatcherTest, NamesMatchAsTheFileSystemComparesThemWhateverTheirCase
 }
 
 TEST_F(FolderWatcherTest, UnicodeNamesMatchAndAnyMixOfSeparatorsMatchesToo) {
-  Watching("C:\\прошивки\\мигалка.hex");
-  watcher_.OnBatch(id(), Batch({{3, u"мигалка.hex"}}), 100);
-  Watching("C:/fw/blink.hex");
-  watcher_.OnBatch(id(), Batch({{3, u"blink.hex"}}), 100);
-  Watching("C:/fw/build\\blink.hex");
-  watcher_.OnBatch(id(), Batch({{3, u"blink.hex"}}), 100);
-  EXPECT_EQ(rewrites_, 3);
+  const struct {
+    const char* path;
+    std::u16string record;
+  } cases[] = {
+      {"C:\\прошивки\\мигалка.hex", u"мигалка.hex"},
+      {"C:/fw/blink.hex", u"blink.hex"},
+      {"C:/fw/build\\blink.hex", u"blink.hex"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    rewrites_ = 0;
+    Watching(c.path);
+    watcher_.OnBatch(id(), Batch({{3, c.record}}), 100);
+    EXPECT_EQ(rewrites_, 1);
+  }
 }
 
 TEST_F(FolderWatcherTest, EveryRecordOfABatchCountsInOrderAndStaleReportsAreDropped) {

@@ -249,12 +249,10 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, GifCrossCheck,
 
 // The program's five status pictures: the facts the status indicator relies on, and the same cross-check.
 TEST(GifStreamResources, AreFiftyByFiftyAndOnlyTheFlashingOneAnimates) {
-  int present = 0;
   for (int n = 0; n < 5; ++n) {
     const fs::path path = kResourceDir / ("stream" + std::to_string(n) + ".gif");
-    if (!fs::exists(path)) continue;
-    ++present;
     SCOPED_TRACE(path.string());
+    ASSERT_TRUE(fs::exists(path)) << "the committed status pictures are resources/stream0.gif .. stream4.gif";
     const auto anim = Decode(ReadFile(path));
     ASSERT_TRUE(anim);
     EXPECT_EQ(anim->width, 50);
@@ -268,8 +266,6 @@ TEST(GifStreamResources, AreFiftyByFiftyAndOnlyTheFlashingOneAnimates) {
     EXPECT_EQ(CompareWithReference(*anim, kDataDir / ("stream" + std::to_string(n)), "ffffff"), "")
         << "stale? rerun tests/unit/data/gif/make_references.sh after the artwork changes";
   }
-  if (present == 0) GTEST_SKIP() << "resources/stream0.gif .. stream4.gif are not there yet";
-  EXPECT_EQ(present, 5) << "only some of resources/stream0.gif .. stream4.gif exist";
 }
 
 // ---------------------------------------------------------------------------------------------

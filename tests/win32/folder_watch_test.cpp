@@ -44,7 +44,10 @@ class FolderWatchTest : public ::testing::Test {
 
   FolderWatchTest() {
     for (const UINT msg : kFolderWatchMessages) {
-      window_.Route(msg, [this, msg](WPARAM wp, LPARAM lp) { DeliverFolderWatchMessage(watcher_, msg, wp, lp); });
+      window_.Route(msg, [this, msg](WPARAM wp, LPARAM lp) {
+        if (msg == kFolderBatch) CountMarkers(*reinterpret_cast<const FolderBatch*>(lp));
+        DeliverFolderWatchMessage(watcher_, msg, wp, lp);
+      });
     }
   }
   ~FolderWatchTest() override { watch_.Stop(); }
@@ -55,88 +58,96 @@ class FolderWatchTest : public ::testing::Test {
   // The path taken and its watch in place.
   void Watch(const fs::path& file) {
     watcher_.TakePath(Narrow(file.wstring()));
+    watched_folder_ = file.parent_path();
     ASSERT_TRUE(StateBecomes(State::kWatching)) << "the watch of " << file << " is in place";
   }
-  // Rewrites seen after the action, given time to arrive.
-  int SeenAfter(const std::function<void()>& action, int expected) {
+  // Whether the action brings a rewrite.
+  bool RewriteSeenAfter(const std::function<void()>& action) {
     const int before = rewrites_;
     action();
-    PumpUntil([&] { return rewrites_ - before >= expected; }, 5000);
-    PumpFor(200);  // and nothing more comes
+    return PumpUntil([&] { return rewrites_ > before; }, 5000);
+  }
+  // The rewrites the action brings. The system reports a folder's changes in order: a marker
+  // file written into the watched folder after the action is reported after all the action
+  // caused, so once the marker's record has been handled nothing of the action is on its way.
+  int RewritesAfter(const std::function<void()>& action) {
+    const int before = rewrites_;
+    const int markers = markers_;
+    action();
+    Append(watched_folder_ / kMarker);
+    EXPECT_TRUE(PumpUntil([&] { return markers_ > markers; }, 5000)) << "the marker's record came";
     return rewrites_ - before;
   }
+  void CountMarkers(const FolderBatch& batch) {
+    WalkChangeRecords(batch.records, [this](const ChangeRecord& r) {
+      if (r.name == Narrow(kMarker)) ++markers_;
+      return true;
+    });
+  }
 
+  static constexpr const wchar_t* kMarker = L"marker.txt";
   MainWindow window_;
   SystemPathCase path_case_;
   DirectoryChangesWin32 watch_{window_.hwnd()};
   int rewrites_ = 0;
+  int markers_ = 0;
+  fs::path watched_folder_;
   std::vector<std::string> notes_;
   FolderWatcher watcher_{FolderWatcher::Parts{watch_, window_.timers(), path_case_, [this] { ++rewrites_; },
                                               [this](std::string_view note) { notes_.emplace_back(note); }}};
 };
 
-TEST_F(FolderWatchTest, WritesToTheHexFileAreSeenAndOtherFilesAreNot) {
-  const fs::path dir = NewFolder(L"writes");
-  const fs::path hex = dir / L"fw.hex";
-  Append(hex);
+// What a change in the watched folder counts as: a rewrite of the HEX file, or nothing.
+TEST_F(FolderWatchTest, WritesOfTheHexFileAreRewritesAndOtherChangesAreNot) {
+  const fs::path dir = NewFolder(L"\u043f\u0440\u043e\u0448\u0438\u0432\u043a\u0438");  // "прошивки"
   fs::create_directories(dir / L"sub");
-  Watch(hex);
-  EXPECT_GE(SeenAfter([&] { Append(hex); }, 1), 1);
-  EXPECT_EQ(SeenAfter([&] { Append(dir / L"other.hex"); }, 0), 0);
-  EXPECT_EQ(SeenAfter([&] { Append(dir / L"sub" / L"fw.hex"); }, 0), 0) << "subfolders are not watched";
-  fs::remove_all(dir);
-}
-
-// Windows names ignore letter case: a path typed in another case names the file the build writes.
-TEST_F(FolderWatchTest, APathTypedInOtherLetterCaseMatchesTheFileTheBuildWrites) {
   const struct {
-    const wchar_t* on_disk;
-    const wchar_t* typed;
+    const char* name;
+    const wchar_t* file;   // the file on the disk
+    const wchar_t* typed;  // its name as the path gives it
+    std::function<void(const fs::path& file)> change;
+    bool rewrite;
   } cases[] = {
-      {L"blink.hex", L"Blink.HEX"},
-      {L"мигалка.hex", L"МИГАЛКА.Hex"},
-      {L"Firmware.HEX", L"firmware.hex"},
+      {"a write", L"fw.hex", L"fw.hex", [](const fs::path& f) { Append(f); }, true},
+      {"a write to another file", L"fw.hex", L"fw.hex", [&](const fs::path&) { Append(dir / L"other.hex"); },
+       false},
+      {"a write to the same name in a subfolder (not watched)", L"fw.hex", L"fw.hex",
+       [&](const fs::path&) { Append(dir / L"sub" / L"fw.hex"); }, false},
+      {"renamed into place", L"fw.hex", L"fw.hex",
+       [](const fs::path& f) {
+         Append(f.wstring() + L".tmp");
+         fs::rename(f.wstring() + L".tmp", f);  // replaces the old file
+       },
+       true},
+      {"written anew", L"fw.hex", L"fw.hex",
+       [](const fs::path& f) {
+         fs::remove(f);
+         std::ofstream(f, std::ios::binary) << ":00000001FF\n";
+       },
+       true},
+      {"deleted (no rebuild)", L"fw.hex", L"fw.hex", [](const fs::path& f) { fs::remove(f); }, false},
+      // Windows names ignore letter case: a path typed in another case names the file the build
+      // writes.
+      {"a path typed in other letter case", L"fw.hex", L"FW.hex", [](const fs::path& f) { Append(f); }, true},
+      {"a path typed in upper case", L"Blink.hex", L"BLINK.HEX", [](const fs::path& f) { Append(f); }, true},
+      {"a file written in other letter case", L"Firmware.HEX", L"firmware.hex", [](const fs::path& f) { Append(f); },
+       true},
+      {"a Cyrillic path typed in other letter case", L"\u043c\u0438\u0433\u0430\u043b\u043a\u0430.hex",
+       L"\u041c\u0418\u0413\u0410\u041b\u041a\u0410.Hex", [](const fs::path& f) { Append(f); }, true},
+      {"a Cyrillic name", L"\u043c\u0438\u0433\u0430\u043b\u043a\u0430.hex",
+       L"\u043c\u0438\u0433\u0430\u043b\u043a\u0430.hex", [](const fs::path& f) { Append(f); }, true},
+      {"a Chinese name", L"\u95ea\u70c1.hex", L"\u95ea\u70c1.hex", [](const fs::path& f) { Append(f); }, true},
   };
-  const fs::path dir = NewFolder(L"case");
   for (const auto& c : cases) {
-    SCOPED_TRACE(Narrow(c.typed));
-    Append(dir / c.on_disk);
+    SCOPED_TRACE(c.name);
+    const fs::path file = dir / c.file;
+    Append(file);
     Watch(dir / c.typed);
-    EXPECT_EQ(SeenAfter([&] { Append(dir / c.on_disk); }, 1), 1);
-  }
-  fs::remove_all(dir);
-}
-
-TEST_F(FolderWatchTest, AFileWrittenAnewOrRenamedIntoPlaceIsARewrite) {
-  const fs::path dir = NewFolder(L"builds");
-  const fs::path hex = dir / L"fw.hex";
-  Append(hex);
-  Watch(hex);
-  EXPECT_GE(SeenAfter(
-                [&] {
-                  Append(dir / L"fw.hex.tmp");
-                  fs::rename(dir / L"fw.hex.tmp", hex);  // replaces the old file
-                },
-                1),
-            1);
-  EXPECT_GE(SeenAfter(
-                [&] {
-                  fs::remove(hex);
-                  std::ofstream(hex, std::ios::binary) << ":00000001FF\n";
-                },
-                1),
-            1);
-  EXPECT_EQ(SeenAfter([&] { fs::remove(hex); }, 0), 0) << "a deletion alone is no rebuild";
-  fs::remove_all(dir);
-}
-
-TEST_F(FolderWatchTest, CyrillicAndChineseNamesAreWatched) {
-  const fs::path dir = NewFolder(L"\u043f\u0440\u043e\u0448\u0438\u0432\u043a\u0438");
-  for (const wchar_t* name : {L"\u043c\u0438\u0433\u0430\u043b\u043a\u0430.hex", L"\u95ea\u70c1.hex"}) {
-    const fs::path hex = dir / name;
-    Append(hex);
-    Watch(hex);
-    EXPECT_GE(SeenAfter([&] { Append(hex); }, 1), 1);
+    if (c.rewrite) {
+      EXPECT_TRUE(RewriteSeenAfter([&] { c.change(file); }));
+    } else {
+      EXPECT_EQ(RewritesAfter([&] { c.change(file); }), 0);
+    }
   }
   fs::remove_all(dir);
 }
@@ -147,7 +158,7 @@ TEST_F(FolderWatchTest, ALinuxProgramWritingIntoTheFolderIsSeen) {
   Append(hex);
   if (UnixPath(hex).empty()) GTEST_SKIP() << "not under Wine";
   Watch(hex);
-  EXPECT_GE(SeenAfter([&] { ASSERT_TRUE(RunUnixShell("echo x >> " + ShellQuoted(hex))); }, 1), 1);
+  EXPECT_TRUE(RewriteSeenAfter([&] { ASSERT_TRUE(RunUnixShell("echo x >> " + ShellQuoted(hex))); }));
   watcher_.Stop();
   fs::remove_all(dir);
 }
@@ -169,10 +180,9 @@ TEST_F(FolderWatchTest, AFolderDeletedAndMadeAnewIsWatchedAgainEveryTime) {
     // A build run from Linux: the folder really goes and a new one comes at once. (A Windows
     // program's deletion leaves the folder "delete pending" while the watch holds it: Windows
     // then ends the watch's read with an error, Wine says nothing and keeps the folder.)
-    EXPECT_GE(SeenAfter([&] { ASSERT_TRUE(RunUnixShell("rm -rf " + b + " && mkdir " + b + " && echo x > " + b +
-                                                        "/fw.hex")); },
-                        1),
-              1);
+    EXPECT_TRUE(RewriteSeenAfter([&] {
+      ASSERT_TRUE(RunUnixShell("rm -rf " + b + " && mkdir " + b + " && echo x > " + b + "/fw.hex"));
+    }));
     EXPECT_TRUE(StateBecomes(State::kWatching));
   }
   watcher_.Stop();
@@ -215,10 +225,22 @@ TEST_F(FolderWatchTest, AFolderReplacedByAFileIsWaitedForUntilItIsAFolderAgain) 
   const std::string b = ShellQuoted(build);
   ASSERT_TRUE(RunUnixShell("rm -rf " + b + " && echo x > " + b));  // a file of the folder's name
   ASSERT_TRUE(StateBecomes(State::kWaiting));
-  EXPECT_EQ(SeenAfter([&] { Append(dir / L"other"); }, 0), 0);
-  EXPECT_GE(SeenAfter([&] { ASSERT_TRUE(RunUnixShell("rm " + b + " && mkdir " + b + " && echo x > " + b + "/fw.hex")); },
-                      1),
-            1);
+  // A file made in the folder above is no rewrite. A folder made there after it stirs the
+  // wait, which tries the folder again and waits once more: by then the file's notice, had
+  // there been one, has been handled. (The wait opens the folder on its own thread: folders
+  // are made until one stirs it.)
+  const int before = rewrites_;
+  const std::uint32_t waiting = watcher_.watch_id();
+  Append(dir / L"other");
+  const auto stirred = [&] { return watcher_.watch_id() != waiting && watcher_.state() == State::kWaiting; };
+  for (int i = 0; i < 50 && !stirred(); ++i) {
+    fs::create_directory(dir / (L"stir" + std::to_wstring(i)));
+    PumpUntil(stirred, 200);
+  }
+  ASSERT_TRUE(stirred());
+  EXPECT_EQ(rewrites_, before);
+  EXPECT_TRUE(RewriteSeenAfter(
+      [&] { ASSERT_TRUE(RunUnixShell("rm " + b + " && mkdir " + b + " && echo x > " + b + "/fw.hex")); }));
   watcher_.Stop();
   fs::remove_all(dir);
 }
