@@ -149,6 +149,7 @@ TEST_F(FolderWatchTest, WritesOfTheHexFileAreRewritesAndOtherChangesAreNot) {
       EXPECT_EQ(RewritesAfter([&] { c.change(file); }), 0);
     }
   }
+  watcher_.Stop();  // the folder's handle closed, so the folder can go (Wine refuses it meanwhile)
   fs::remove_all(dir);
 }
 
