@@ -247,8 +247,8 @@ TEST(HexInput, TypingAtFullSpeedLeavesNoThreadBehind) {
   }
   EXPECT_EQ(unwritten, 0) << "every change written at once";
   EXPECT_EQ(folder.Read(L"Init", L"HEX"), text);
-  ::Sleep(500);
-  EXPECT_EQ(ThreadCount(tool.pid()), threads) << "one watch at a time";
+  // The watch of the typed path starts once the typing has paused.
+  EXPECT_TRUE(WaitUntil([&] { return ThreadCount(tool.pid()) == threads; })) << "one watch at a time";
 }
 
 }  // namespace
