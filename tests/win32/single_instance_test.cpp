@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "pump.h"
 #include "unix_shell.h"
 #include "win32/path_case_win32.h"
 #include "win32/text_win32.h"
@@ -28,6 +29,15 @@ fs::path NewFolder(const std::wstring& name) {
   return p;
 }
 
+// The Wine prefix's folder, as the serial lab finds it.
+std::string PrefixFolder() {
+  char buf[1024];
+  DWORD n = ::GetEnvironmentVariableA("WINEPREFIX", buf, sizeof buf);
+  if (n > 0 && n < sizeof buf) return std::string(buf, n);
+  n = ::GetEnvironmentVariableA("HOME", buf, sizeof buf);
+  return (n > 0 && n < sizeof buf ? std::string(buf, n) : std::string()) + "/.wine";
+}
+
 TEST(FolderInstance, TheSameFolderThroughAnotherLetterCaseOrDriveLetterHasOneMark) {
   const fs::path folder = NewFolder(L"Uno");
   const fs::path other = NewFolder(L"Nano");
@@ -37,11 +47,17 @@ TEST(FolderInstance, TheSameFolderThroughAnotherLetterCaseOrDriveLetterHasOneMar
   EXPECT_EQ(FolderInstanceName(folder.wstring()), name) << "without the trailing separator";
   EXPECT_NE(FolderInstanceName(other.wstring() + L"\\"), name) << "another folder";
   // Another drive letter for the same folder, as a mapped drive or subst gives it (under Wine
-  // a drive letter is a link in the prefix's dosdevices).
-  ASSERT_TRUE(RunUnixShell("ln -sfn " + ShellQuoted(folder) + " \\\"$WINEPREFIX/dosdevices/q:\\\""));
-  ASSERT_TRUE(fs::is_directory(L"Q:\\"));
-  EXPECT_EQ(FolderInstanceName(L"Q:\\"), name) << "another drive letter";
-  RunUnixShell("rm -f \\\"$WINEPREFIX/dosdevices/q:\\\"");
+  // a drive letter is a link in the prefix's dosdevices; Wine keeps what a letter named for a
+  // while, so the letter always names one folder).
+  wchar_t temp[MAX_PATH] = {};
+  ::GetTempPathW(MAX_PATH, temp);
+  const fs::path lettered = fs::path(temp) / L"tamrik_instance_drive";
+  fs::create_directories(lettered);
+  const std::string drive = "'" + PrefixFolder() + "/dosdevices/q:'";
+  ASSERT_TRUE(RunUnixShell("ln -sfn " + ShellQuoted(lettered) + " " + drive));
+  ASSERT_TRUE(testing::PumpUntil([] { return fs::is_directory(L"Q:\\"); }, 5000));
+  EXPECT_EQ(FolderInstanceName(L"Q:\\"), FolderInstanceName(lettered.wstring())) << "another drive letter";
+  EXPECT_NE(FolderInstanceName(L"Q:\\"), name);
   fs::remove_all(folder);
   fs::remove_all(other);
 }
