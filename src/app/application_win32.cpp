@@ -123,18 +123,25 @@ void Application::RouteWorkerMessages() {
 
 Application::~Application() { window_->SetEvents(nullptr); }
 
-void Application::ToggleFade() { fade_.ToggleFade(); }
-void Application::SetParameterTemplate(const TData& text) { formatter_.SetTemplate(text); }
-void Application::RefreshPorts() { ports_.Refresh(); }
-void Application::StartCollapseTimer() { collapse_timer_->Start(); }
-void Application::ShowStatus(const TData& index) { status_.ShowStatus(index); }
-void Application::ApplyHexPath(const TData& path) { hex_input_.ApplyHexPath(path); }
-void Application::ApplyConsoleMode(const TData& value) { flash_.ApplyConsoleMode(value); }
-void Application::ApplyAutoMode(const TData& value) { auto_flash_.ApplyAutoMode(value); }
-void Application::RestoreBoard(const TData& name) { board_choice_.Restore(name); }
-void Application::LoadPosition() { position_.LoadAtFirstShowing(); }
-void Application::Show() { window_->Show(); }
-void Application::AcceptDrops() { window_->AcceptDrops(); }
+class Application::Start final : public StartSteps {
+ public:
+  explicit Start(Application& app) : app_(app) {}
+  void ToggleFade() override { app_.fade_.ToggleFade(); }
+  void SetParameterTemplate(const TData& text) override { app_.formatter_.SetTemplate(text); }
+  void RefreshPorts() override { app_.ports_.Refresh(); }
+  void StartCollapseTimer() override { app_.collapse_timer_->Start(); }
+  void ShowStatus(const TData& index) override { app_.status_.ShowStatus(index); }
+  void ApplyHexPath(const TData& path) override { app_.hex_input_.ApplyHexPath(path); }
+  void ApplyConsoleMode(const TData& value) override { app_.flash_.ApplyConsoleMode(value); }
+  void ApplyAutoMode(const TData& value) override { app_.auto_flash_.ApplyAutoMode(value); }
+  void RestoreBoard(const TData& name) override { app_.board_choice_.Restore(name); }
+  void LoadPosition() override { app_.position_.LoadAtFirstShowing(); }
+  void Show() override { app_.window_->Show(); }
+  void AcceptDrops() override { app_.window_->AcceptDrops(); }
+
+ private:
+  Application& app_;
+};
 
 void Application::Collapse() {
   panel_.ClosePanel();
@@ -143,7 +150,8 @@ void Application::Collapse() {
 
 int Application::Run() {
   window_->SetEvents(this);
-  RunStart(store_, *this);
+  Start steps(*this);
+  RunStart(store_, steps);
   MSG msg;
   while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
     if (window_->PreTranslate(msg)) continue;

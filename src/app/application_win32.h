@@ -31,7 +31,7 @@
 
 namespace tamrik::win32 {
 
-class Application : public MainWindowEvents, private StartSteps {
+class Application : public MainWindowEvents {
  public:
   // The ports are the system's unless another source is given (a benchmark's).
   explicit Application(std::shared_ptr<PortSource> port_source = std::make_shared<SystemPortSource>());
@@ -47,19 +47,10 @@ class Application : public MainWindowEvents, private StartSteps {
   const AutoFlash& auto_flash() const { return auto_flash_; }
 
  private:
-  // The start's steps (app/start_sequence), each carried out by its part.
-  void ToggleFade() override;
-  void SetParameterTemplate(const TData& text) override;
-  void RefreshPorts() override;
-  void StartCollapseTimer() override;
-  void ShowStatus(const TData& index) override;
-  void ApplyHexPath(const TData& path) override;
-  void ApplyConsoleMode(const TData& value) override;
-  void ApplyAutoMode(const TData& value) override;
-  void RestoreBoard(const TData& name) override;
-  void LoadPosition() override;
-  void Show() override;
-  void AcceptDrops() override;
+  // The start's steps (app/start_sequence), each carried out by its part. A class of its own
+  // rather than a second base: a class with two bases brings the runtime's multiple-base
+  // type information (about 3 KB) into the executable.
+  class Start;
   void OnClick(ControlId id) override;
   void OnListPick(ControlId id, int index) override;
   void OnHexEdited() override;

@@ -10,6 +10,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -26,5 +27,15 @@ struct SingleInstance {
 std::string InstanceObjectName(std::uint32_t volume_serial, std::uint64_t file_index);
 // The folder's path, already in upper case (UTF-8).
 std::string InstanceObjectName(std::string_view folder_upper);
+
+// The folder's identity on its volume, as the system reports it.
+struct FolderId {
+  std::uint32_t volume_serial = 0;
+  std::uint64_t file_index = 0;
+};
+// The name of the folder's mark: by its identity when the system gives a usable one, else by
+// its normalised path in upper case. A share that reports file index 0 for every folder gives
+// no usable identity (every folder of it would share one mark).
+std::string InstanceObjectName(const std::optional<FolderId>& id, std::string_view folder_upper);
 
 }  // namespace tamrik

@@ -253,7 +253,8 @@ TEST(HexInput, TypingAtFullSpeedLeavesNoThreadBehind) {
   }
   EXPECT_EQ(unwritten, 0) << "every change written at once";
   EXPECT_EQ(folder.Read(L"Init", L"HEX"), text);
-  // The watches stopped meanwhile end by themselves; the last one stays.
+  // The watch of the typed path starts once the typing has paused; the watches stopped meanwhile
+  // end by themselves.
   EXPECT_TRUE(WaitUntil([&] { return ThreadCount(tool.pid()) <= threads; }))
       << "one watch at a time: " << ThreadCount(tool.pid()) << " threads, " << threads << " at the start";
 }

@@ -56,5 +56,36 @@ TEST(ToolAtDisplayScale, LaysItselfOutAtTheScreensScaleAndKeepsAStoredPlaceInScr
       << "stored in the screen's pixels, as the window is";
 }
 
+// A window closed at 100 % at the right edge of the screen, 22 px of its background (right of
+// the status picture) on it: at 100 % it stays; at a larger scale its size is converted before
+// it is placed, its background would lie off the screen, so it comes whole onto the work area.
+// The close stores the scale.
+TEST(ToolAtDisplayScale, AWindowStoredAtTheScreensEdgeAtAnotherScaleOpensWholeOnIt) {
+  const int dpi = ExpectedDpi();
+  RECT work{};
+  ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+  ToolFolder folder;
+  const int left = work.right - 70;
+  folder.Write(L"position", L"Left", std::to_wstring(left));
+  folder.Write(L"position", L"Top", L"50");
+  folder.Write(L"position", L"Width", L"119");
+  folder.Write(L"position", L"Height", L"56");
+  folder.Write(L"position", L"Dpi", L"96");
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  const RECT rc = RectOf(main);
+  EXPECT_EQ(rc.right - rc.left, ScaleToDpi(FormGeometry::kWidth, dpi));
+  if (dpi == 96) {
+    EXPECT_EQ(rc.left, left) << "enough of it to grab: it stays";
+  } else {
+    EXPECT_LE(rc.right, work.right) << "whole on the work area";
+    EXPECT_GE(rc.left, work.left);
+  }
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u);
+  EXPECT_EQ(folder.Read(L"position", L"Dpi"), std::to_wstring(dpi));
+}
+
 }  // namespace
 }  // namespace tamrik::testing

@@ -80,6 +80,10 @@ TEST_F(FolderWatcherTest, APathThatNamesAnotherFileIsToldAndTheSameFileInOtherWo
     watcher.TakePath(c.path);
     EXPECT_EQ(changes, c.changes);
   }
+  changes = 0;
+  watcher.TakeTypedPath("E:\\x.hex");
+  EXPECT_EQ(changes, 1) << "a typed path is told at once, before its watch starts";
+  EXPECT_EQ(watcher.state(), FolderWatcher::State::kIdle) << "the old file's watch has ended";
 }
 
 TEST_F(FolderWatcherTest, WritesCreationsAndRenamesIntoPlaceOfTheNameAreRewrites) {

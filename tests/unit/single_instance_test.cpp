@@ -30,5 +30,30 @@ TEST(SingleInstance, EachFolderHasANameOfItsOwn) {
   EXPECT_EQ(InstanceObjectName("C:\\TOOLS\\UNO\\"), InstanceObjectName("C:\\TOOLS\\UNO\\")) << "the same every time";
 }
 
+// A folder's identity names its mark wherever the path comes from; where the system gives none
+// that tells folders apart, the path does.
+TEST(SingleInstance, AFolderWithoutAUsableIdentityIsNamedByItsPath) {
+  const struct {
+    const char* name;
+    std::optional<FolderId> a, b;
+    const char* path_a;
+    const char* path_b;
+    bool same;
+  } cases[] = {
+      {"one folder reached by two paths", FolderId{0x1234abcdU, 5}, FolderId{0x1234abcdU, 5}, "C:\\TOOLS\\UNO",
+       "T:\\", true},
+      {"two folders", FolderId{0x1234abcdU, 5}, FolderId{0x1234abcdU, 6}, "C:\\TOOLS\\UNO", "C:\\TOOLS\\NANO", false},
+      {"a share that reports index 0 for every folder", FolderId{0x1234abcdU, 0}, FolderId{0x1234abcdU, 0},
+       "\\\\SERVER\\TOOLS\\UNO", "\\\\SERVER\\TOOLS\\NANO", false},
+      {"index 0, one folder", FolderId{0x1234abcdU, 0}, FolderId{0x1234abcdU, 0}, "\\\\SERVER\\TOOLS\\UNO",
+       "\\\\SERVER\\TOOLS\\UNO", true},
+      {"no identity at all", std::nullopt, std::nullopt, "C:\\TOOLS\\UNO", "C:\\TOOLS\\NANO", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(InstanceObjectName(c.a, c.path_a) == InstanceObjectName(c.b, c.path_b), c.same);
+  }
+}
+
 }  // namespace
 }  // namespace tamrik
