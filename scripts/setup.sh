@@ -33,6 +33,7 @@ tamrik_ensure_display() {
     [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
     Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
     TAMRIK_XVFB_PID=$!
+    TAMRIK_XVFB_OWNER=$BASHPID
     for i in $(seq 1 100); do
       DISPLAY=":$n" xdpyinfo >/dev/null 2>&1 && break
       kill -0 "$TAMRIK_XVFB_PID" 2>/dev/null || break
@@ -59,7 +60,11 @@ tamrik_cleanup() {
   for prefix in ${TAMRIK_WINE_PREFIXES[@]+"${TAMRIK_WINE_PREFIXES[@]}"}; do
     WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true
   done
-  if [ -n "${TAMRIK_XVFB_PID:-}" ]; then kill "$TAMRIK_XVFB_PID" >/dev/null 2>&1 || true; fi
+  # Only the shell that started the display ends it: a subshell's exit (one display scale's
+  # prefix in scripts/test) leaves it to the next steps.
+  if [ -n "${TAMRIK_XVFB_PID:-}" ] && [ "${TAMRIK_XVFB_OWNER:-}" = "$BASHPID" ]; then
+    kill "$TAMRIK_XVFB_PID" >/dev/null 2>&1 || true
+  fi
   return 0
 }
 
