@@ -11,10 +11,10 @@
 namespace tamrik::win32 {
 namespace {
 
-// The device setup class of serial and parallel ports (GUID_DEVCLASS_PORTS).
 // A device instance ID's longest (MAX_DEVICE_ID_LEN of cfgmgr32.h), with its end.
 constexpr DWORD kDeviceIdChars = 200;
 
+// The device setup class of serial and parallel ports (GUID_DEVCLASS_PORTS).
 constexpr GUID kPortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 
 void CloseKey(HKEY key) { ::RegCloseKey(key); }
