@@ -150,6 +150,9 @@ TEST_F(ToolPorts, TheBoardIsFollowedToItsNewNumber) {
   Announce(main, DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE);
   EXPECT_TRUE(WaitUntil([&] { return SelectedItemOf(ports) == L"COM8 \u2014 Arduino Uno"; })) << "followed";
   EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Init", L"Port") == L"COM8"; })) << "and stored by its bare name";
+  EXPECT_NE(StatusTextOf(main).find(L"\n\u041f\u043b\u0430\u0442\u0430 \u0442\u0435\u043f\u0435\u0440\u044c \u043d\u0430 COM8"),
+            std::wstring::npos)
+      << "the status tooltip tells it";
 
   folder.AddAvrdude("exit 0\n");
   ClickStatus(main);

@@ -265,7 +265,7 @@ TEST(PortBox, TheOpenListIsWideEnoughForTheLongestItem) {
   ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
   ::SelectObject(dc, old);
   ::ReleaseDC(combo, dc);
-  EXPECT_EQ(box.right - box.left, ScaleToDpi(85, window.dpi())) << "the closed box";
+  EXPECT_EQ(box.right - box.left, ScaledRect(SpecOf(ControlId::PortCombo), window.dpi()).width) << "the closed box";
   EXPECT_GT(dropped, extent.cx) << "the open list";
   EXPECT_LT(dropped, extent.cx + ScaleToDpi(40, window.dpi()));
 }
