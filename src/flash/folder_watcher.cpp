@@ -32,9 +32,15 @@ std::string FolderWatcher::FoldedFile(std::string_view path) const {
   return parts_.path_case.Folded(WatchFolderOf(path) + NamePart(path));
 }
 
+bool FolderWatcher::NamesAnotherFile(std::string_view path) {
+  std::string file = FoldedFile(path);
+  if (file == told_file_) return false;
+  told_file_ = std::move(file);
+  return true;
+}
+
 void FolderWatcher::TakeTypedPath(std::string_view path) {
-  if (FoldedFile(path) != parts_.path_case.Folded(watch_folder_ + hex_name_) && parts_.on_other_file)
-    parts_.on_other_file();
+  if (NamesAnotherFile(path) && parts_.on_other_file) parts_.on_other_file();
   Stop();
   typed_path_ = std::string(path);
   typing_pause_->Stop();
@@ -50,7 +56,7 @@ void FolderWatcher::TakePendingPath() {
 void FolderWatcher::TakePath(std::string_view path) {
   typed_path_.reset();
   typing_pause_->Stop();
-  const bool other_file = watch_id_ == 0 || FoldedFile(path) != parts_.path_case.Folded(watch_folder_ + hex_name_);
+  const bool other_file = NamesAnotherFile(path);
   hex_name_ = NamePart(path);
   folded_hex_name_ = parts_.path_case.Folded(hex_name_);
   folded_short_name_.clear();

@@ -120,6 +120,9 @@ class FolderWatcher {
   bool IsRewrite(const ChangeRecord& record) const;
   // The path's folder (as the watch takes it) and name, in the case the file system compares in.
   std::string FoldedFile(std::string_view path) const;
+  // True when the path names another file than the one told last (none at first); that file
+  // is then told.
+  bool NamesAnotherFile(std::string_view path);
   void Rewritten(std::optional<std::uint64_t> stamp);
   bool Current(std::uint32_t watch_id) const { return state_ != State::kIdle && watch_id == watch_id_; }
   void Arm();
@@ -131,6 +134,7 @@ class FolderWatcher {
   std::unique_ptr<OneShotTimer> retry_timer_;
   std::unique_ptr<OneShotTimer> typing_pause_;
   std::optional<std::string> typed_path_;  // waiting for the typing to pause
+  std::optional<std::string> told_file_;   // the file on_other_file was told of last, folded
   State state_ = State::kIdle;
   std::string watch_folder_;
   std::string hex_name_;

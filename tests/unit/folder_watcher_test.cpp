@@ -84,6 +84,9 @@ TEST_F(FolderWatcherTest, APathThatNamesAnotherFileIsToldAndTheSameFileInOtherWo
   watcher.TakeTypedPath("E:\\x.hex");
   EXPECT_EQ(changes, 1) << "a typed path is told at once, before its watch starts";
   EXPECT_EQ(watcher.state(), FolderWatcher::State::kIdle) << "the old file's watch has ended";
+  clock_.Advance(FolderWatcherTimings::kTypingPauseMs);
+  EXPECT_NE(watcher.state(), FolderWatcher::State::kIdle) << "watched once the typing paused";
+  EXPECT_EQ(changes, 1) << "and not told again";
 }
 
 TEST_F(FolderWatcherTest, WritesCreationsAndRenamesIntoPlaceOfTheNameAreRewrites) {
