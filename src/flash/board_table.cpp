@@ -28,9 +28,9 @@ const Board* BoardAt(int index) {
 }
 
 void BaudTable::Lookup(int index) {
-  const bool inside = index >= 0 && index < static_cast<int>(kBoards.size());
-  found_ = inside ? std::string(kBoards[static_cast<std::size_t>(index)].baud) : std::string();
-  index_ = inside ? index : -1;
+  const Board* board = BoardAt(index);
+  found_ = board != nullptr ? std::string(board->baud) : std::string();
+  index_ = board != nullptr ? index : -1;
 }
 
 std::string ComposeLine(std::string_view line_template, const std::array<std::string, 3>& arguments) {

@@ -152,8 +152,8 @@ void FlashRunner::OnHiddenNoAnswer(std::uint32_t run_id, const std::string& outp
   parts_.launcher.StopHidden();
   held_run_.reset();
   whole_output_ += output + "\r\n";
-  const Board& twin = kBoards[static_cast<std::size_t>(tried_twin_)];
-  if (const std::optional<std::string> line = Readable(parts_.board->LineAtBaud(twin.baud))) StartHidden(*line);
+  if (const std::optional<std::string> line = Readable(parts_.board->LineAtBaud(BoardAt(tried_twin_)->baud)))
+    StartHidden(*line);
 }
 
 void FlashRunner::LaunchConsole() {
@@ -180,9 +180,8 @@ void FlashRunner::OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit) {
   if (exit.exit_code != 0) {
     std::string reason = exit.reason.empty() ? FlashReasons::ExitCode(exit.exit_code) : ExplainReason(exit.reason);
     if (tried_twin_ >= 0) {
-      const int first = kBoards[static_cast<std::size_t>(tried_twin_)].twin;
-      reason += "\n" + FlashReasons::BothSpeeds(kBoards[static_cast<std::size_t>(first)].baud,
-                                               kBoards[static_cast<std::size_t>(tried_twin_)].baud);
+      const Board* tried = BoardAt(tried_twin_);
+      reason += "\n" + FlashReasons::BothSpeeds(BoardAt(tried->twin)->baud, tried->baud);
     }
     reason += "\n";
     reason += FlashReasons::kWholeOutput;
@@ -193,7 +192,7 @@ void FlashRunner::OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit) {
   if (tried_twin_ >= 0) {
     parts_.board->Choose(tried_twin_);
     board_noted_ = true;
-    parts_.status.SetNote(StatusNote::kBoard, FlashReasons::TwinChosen(kBoards[static_cast<std::size_t>(tried_twin_)]));
+    parts_.status.SetNote(StatusNote::kBoard, FlashReasons::TwinChosen(*BoardAt(tried_twin_)));
   }
   hidden_done_timer_->Start();
 }
