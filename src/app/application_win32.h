@@ -12,6 +12,7 @@
 #include "flash/flash_run.h"
 #include "flash/folder_watcher.h"
 #include "flash/folder_watcher_win32.h"
+#include "flash/hex_check_win32.h"
 #include "ports/port_source_win32.h"
 #include "settings/position_store.h"
 #include "settings/position_store_win32.h"

@@ -228,26 +228,6 @@ std::optional<std::string> AnsiPathsWin32::AvrdudeConfig() const {
   return Narrow(config);
 }
 
-std::optional<std::string> ReadHexFile(const std::string& path) {
-  // Shared as a compiler writing the file expects; a file larger than any image is not read.
-  constexpr DWORD kMaxBytes = 1 << 20;
-  UniqueKernelHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) {
-    file.release();
-    return std::nullopt;
-  }
-  LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxBytes) return std::nullopt;
-  std::string text(static_cast<std::size_t>(size.QuadPart), '\0');
-  DWORD got = 0;
-  if (!text.empty() && !::ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr))
-    return std::nullopt;
-  text.resize(got);
-  return text;
-}
-
 std::optional<std::string> AnsiPathsWin32::ShortPath(std::string_view path) const {
   const std::wstring wide = Widen(path);
   const DWORD needed = ::GetShortPathNameW(wide.c_str(), nullptr, 0);

@@ -55,10 +55,6 @@ class AnsiPathsWin32 final : public AnsiPaths {
   std::optional<std::string> AvrdudeConfig() const override;
 };
 
-// The HEX file's bytes, read before a run; nothing when it cannot be read (or is larger than
-// any firmware image's file).
-std::optional<std::string> ReadHexFile(const std::string& path);
-
 // A hidden run's progress as kFlashProgress carries it, and back.
 LPARAM PackProgress(const FlashProgress& progress);
 FlashProgress UnpackProgress(LPARAM lp);

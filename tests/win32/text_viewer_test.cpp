@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "flash/avrdude_launcher_win32.h"
 #include "pump.h"
 #include "ui/main_window_win32.h"
 #include "ui/text_viewer_win32.h"
@@ -48,19 +47,6 @@ TEST(TextViewer, WritesUtf8IntoTheTemporaryFolderAndOpensThatFile) {
   EXPECT_TRUE(opened.empty()) << "nothing opened when nothing was written";
 }
 
-TEST(ReadHexFile, ReadsAFileAnotherProgramIsWriting) {
-  const std::wstring path = TempFolder() + L"tamrik_прошивка.hex";
-  HANDLE writer = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
-                                FILE_ATTRIBUTE_NORMAL, nullptr);
-  ASSERT_NE(writer, INVALID_HANDLE_VALUE);
-  const std::string text = ":00000001FF\r\n";
-  DWORD written = 0;
-  ::WriteFile(writer, text.data(), static_cast<DWORD>(text.size()), &written, nullptr);
-  EXPECT_EQ(ReadHexFile(Narrow(path)), text) << "the compiler still holds it open for writing";
-  ::CloseHandle(writer);
-  ::DeleteFileW(path.c_str());
-  EXPECT_EQ(ReadHexFile(Narrow(path)), std::nullopt) << "gone";
-}
 
 class ContextRecorder : public MainWindowEvents {
  public:

@@ -1,0 +1,30 @@
+#include "flash/hex_check_win32.h"
+
+#include <windows.h>
+
+#include "win32/handle_win32.h"
+#include "win32/text_win32.h"
+
+namespace tamrik::win32 {
+
+std::optional<std::string> ReadHexFile(const std::string& path) {
+  // Shared as a compiler writing the file expects; a file larger than any image is not read.
+  constexpr DWORD kMaxBytes = 1 << 20;
+  UniqueKernelHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                        FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (file.get() == INVALID_HANDLE_VALUE) {
+    file.release();
+    return std::nullopt;
+  }
+  LARGE_INTEGER size{};
+  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxBytes) return std::nullopt;
+  std::string text(static_cast<std::size_t>(size.QuadPart), '\0');
+  DWORD got = 0;
+  if (!text.empty() && !::ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr))
+    return std::nullopt;
+  text.resize(got);
+  return text;
+}
+
+}  // namespace tamrik::win32
