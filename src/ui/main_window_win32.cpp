@@ -5,6 +5,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "flash/board_table.h"
 #include "ui/drop_down_list_win32.h"
@@ -43,6 +45,22 @@ HMENU IdOf(ControlId id) { return reinterpret_cast<HMENU>(static_cast<INT_PTR>(i
 UniqueIcon LoadIconAt(int size) {
   return UniqueIcon(
       static_cast<HICON>(::LoadImageW(::GetModuleHandleW(nullptr), L"ICON0", IMAGE_ICON, size, size, 0)));
+}
+
+// The largest width and height of the texts drawn in the control with the font.
+SIZE TextExtent(HWND control, HFONT font, const std::vector<std::wstring>& texts) {
+  HDC dc = ::GetDC(control);
+  HGDIOBJ old = ::SelectObject(dc, font);
+  SIZE largest{};
+  for (const std::wstring& text : texts) {
+    SIZE extent{};
+    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    largest.cx = std::max(largest.cx, extent.cx);
+    largest.cy = std::max(largest.cy, extent.cy);
+  }
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  return largest;
 }
 
 }  // namespace
@@ -151,13 +169,7 @@ void MainWindow::CreateControls() {
 // height at the scale, so it lines up with its label and the edit box as at 100 %.
 void MainWindow::FitScaledControls() {
   HWND link = control(ControlId::SiteLink);
-  HDC dc = ::GetDC(link);
-  HGDIOBJ old = ::SelectObject(dc, font_.get());
-  const std::wstring text = Widen(kSiteAddress);
-  SIZE extent{};
-  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(link, dc);
+  const SIZE extent = TextExtent(link, font_.get(), {Widen(kSiteAddress)});
   ::SetWindowPos(link, nullptr, 0, 0, extent.cx, extent.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   if (dpi_ == kDesignDpi) return;
   for (const ControlId id : {ControlId::BoardCombo, ControlId::PortCombo}) {
@@ -299,23 +311,18 @@ void MainWindow::OnCommand(WPARAM wp, LPARAM) {
 // The open list is as wide as its longest item ("COM12 — USB Serial Device"), in the font of
 // the moment, while the closed box keeps its width.
 void MainWindow::FitDroppedWidth(HWND combo) {
-  HDC dc = ::GetDC(combo);
-  HGDIOBJ old = ::SelectObject(dc, font_.get());
-  int widest = 0;
+  std::vector<std::wstring> items;
   const int count = static_cast<int>(::SendMessageW(combo, CB_GETCOUNT, 0, 0));
   for (int i = 0; i < count; ++i) {
     const LRESULT length = ::SendMessageW(combo, CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
     if (length <= 0) continue;
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     ::SendMessageW(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
-    SIZE extent{};
-    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(length), &extent);
-    widest = std::max<int>(widest, extent.cx);
+    text.resize(static_cast<std::size_t>(length));
+    items.push_back(std::move(text));
   }
-  ::SelectObject(dc, old);
-  ::ReleaseDC(combo, dc);
   // The items' margins, the list's frame and, past the visible items, its scroll bar.
-  int width = widest + ScaleToDpi(8, dpi_);
+  int width = TextExtent(combo, font_.get(), items).cx + ScaleToDpi(8, dpi_);
   if (count > kComboVisibleItems) width += SystemMetricForDpi(SM_CXVSCROLL, dpi_);
   ::SendMessageW(combo, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
 }
