@@ -7,6 +7,7 @@
 #include "capture.h"
 #include "pump.h"
 #include "ui/main_window_win32.h"
+#include "window_event_recorder.h"
 
 namespace tamrik::win32 {
 namespace {
@@ -113,18 +114,6 @@ TEST(Tooltips, EveryHintedControlHasItsOwnTooltipWithTheSharedLookMadeOnceTheWin
 namespace tamrik::win32 {
 namespace {
 
-class ClickRecorder : public MainWindowEvents {
- public:
-  void OnClick(ControlId id) override { clicks.push_back(id); }
-  void OnListPick(ControlId, int) override {}
-  void OnHexEdited() override {}
-  void OnFileDropped(const std::string&) override {}
-  void OnPortsChanged() override {}
-  void OnCloseRequest() override { ++close_requests; }
-  std::vector<ControlId> clicks;
-  int close_requests = 0;
-};
-
 void Key(WORD vk, bool down) {
   INPUT in{};
   in.type = INPUT_KEYBOARD;
@@ -162,7 +151,7 @@ class ButtonInputTest : public ::testing::Test {
     return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
   }
   MainWindow window_;
-  ClickRecorder events_;
+  testing::WindowEventRecorder events_;
 };
 
 TEST_F(ButtonInputTest, AReleaseOverTheButtonClicksAndAReleaseElsewhereDoesNot) {

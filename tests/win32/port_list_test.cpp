@@ -25,6 +25,7 @@
 #include "win32/handle_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
+#include "window_event_recorder.h"
 
 namespace tamrik::win32 {
 namespace {
@@ -198,20 +199,10 @@ TEST(PortScanOnAWorker, SlowSourceLeavesTheWindowThreadFreeAndRefreshesMeanwhile
 
 // The system's notices that may concern a serial port reach the tool: a port's arrival and
 // removal, the COM-port interface's, and the bare "devices changed"; others do not.
-class NoticeRecorder : public MainWindowEvents {
- public:
-  void OnClick(ControlId) override {}
-  void OnListPick(ControlId, int) override {}
-  void OnHexEdited() override {}
-  void OnFileDropped(const std::string&) override {}
-  void OnCloseRequest() override {}
-  void OnPortsChanged() override { ++notices; }
-  int notices = 0;
-};
 
 TEST(PortNotices, EveryKindOfPortNoticeIsToldAndNothingElse) {
   MainWindow window;
-  NoticeRecorder events;
+  testing::WindowEventRecorder events;
   window.SetEvents(&events);
   DEV_BROADCAST_PORT_W port{};
   port.dbcp_size = sizeof port;
@@ -237,9 +228,9 @@ TEST(PortNotices, EveryKindOfPortNoticeIsToldAndNothingElse) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    events.notices = 0;
+    events.port_notices = 0;
     EXPECT_EQ(::SendMessageW(window.hwnd(), WM_DEVICECHANGE, c.event, reinterpret_cast<LPARAM>(c.data)), TRUE);
-    EXPECT_EQ(events.notices, c.notices);
+    EXPECT_EQ(events.port_notices, c.notices);
   }
   window.SetEvents(nullptr);
 }

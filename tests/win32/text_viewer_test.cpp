@@ -11,6 +11,7 @@
 #include "ui/main_window_win32.h"
 #include "ui/text_viewer_win32.h"
 #include "win32/text_win32.h"
+#include "window_event_recorder.h"
 
 namespace tamrik::win32 {
 namespace {
@@ -47,20 +48,6 @@ TEST(TextViewer, WritesUtf8IntoTheTemporaryFolderAndOpensThatFile) {
   EXPECT_TRUE(opened.empty()) << "nothing opened when nothing was written";
 }
 
-
-class ContextRecorder : public MainWindowEvents {
- public:
-  void OnClick(ControlId id) override { clicks.push_back(id); }
-  void OnListPick(ControlId, int) override {}
-  void OnHexEdited() override {}
-  void OnFileDropped(const std::string&) override {}
-  void OnPortsChanged() override {}
-  void OnCloseRequest() override {}
-  void OnContextClick(ControlId id) override { context_clicks.push_back(id); }
-  std::vector<ControlId> clicks;
-  std::vector<ControlId> context_clicks;
-};
-
 void RightButton(bool down) {
   INPUT in{};
   in.type = INPUT_MOUSE;
@@ -70,7 +57,7 @@ void RightButton(bool down) {
 
 TEST(StatusPicture, ARightClickIsReportedAndStartsNoRun) {
   MainWindow window;
-  ContextRecorder events;
+  testing::WindowEventRecorder events;
   window.SetEvents(&events);
   window.Show();
   ::SetForegroundWindow(window.hwnd());
