@@ -16,25 +16,18 @@
 #include "win32/messages_win32.h"
 #include "win32/path_case_win32.h"
 #include "win32/text_win32.h"
+#include "temp_folder.h"
 
 namespace tamrik::win32 {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::NewTempFolder;
 using testing::PumpFor;
 using testing::PumpUntil;
 using testing::RunUnixShell;
 using testing::ShellQuoted;
 using testing::UnixPath;
-
-fs::path NewFolder(const std::wstring& name) {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  fs::path p = fs::path(temp) / (L"tamrik_watch_" + std::to_wstring(::GetCurrentProcessId()) + L"_" + name);
-  fs::remove_all(p);
-  fs::create_directories(p);
-  return p;
-}
 
 void Append(const fs::path& file) { std::ofstream(file, std::ios::app | std::ios::binary) << "x"; }
 
@@ -99,7 +92,7 @@ class FolderWatchTest : public ::testing::Test {
 
 // What a change in the watched folder counts as: a rewrite of the HEX file, or nothing.
 TEST_F(FolderWatchTest, WritesOfTheHexFileAreRewritesAndOtherChangesAreNot) {
-  const fs::path dir = NewFolder(L"\u043f\u0440\u043e\u0448\u0438\u0432\u043a\u0438");  // "прошивки"
+  const fs::path dir = NewTempFolder(L"watch", L"\u043f\u0440\u043e\u0448\u0438\u0432\u043a\u0438");  // "прошивки"
   fs::create_directories(dir / L"sub");
   const struct {
     const char* name;
@@ -154,7 +147,7 @@ TEST_F(FolderWatchTest, WritesOfTheHexFileAreRewritesAndOtherChangesAreNot) {
 }
 
 TEST_F(FolderWatchTest, ALinuxProgramWritingIntoTheFolderIsSeen) {
-  const fs::path dir = NewFolder(L"linux");
+  const fs::path dir = NewTempFolder(L"watch", L"linux");
   const fs::path hex = dir / L"fw.hex";
   Append(hex);
   if (UnixPath(hex).empty()) GTEST_SKIP() << "not under Wine";
@@ -168,7 +161,7 @@ TEST_F(FolderWatchTest, ALinuxProgramWritingIntoTheFolderIsSeen) {
 // written into it, twenty times. Every round is seen, and the watch never keeps the folder
 // from being deleted or made anew.
 TEST_F(FolderWatchTest, AFolderDeletedAndMadeAnewIsWatchedAgainEveryTime) {
-  const fs::path dir = NewFolder(L"clean");
+  const fs::path dir = NewTempFolder(L"watch", L"clean");
   const fs::path build = dir / L"build";
   const fs::path hex = build / L"fw.hex";
   fs::create_directories(build);
@@ -193,7 +186,7 @@ TEST_F(FolderWatchTest, AFolderDeletedAndMadeAnewIsWatchedAgainEveryTime) {
 // The course of a folder that is not there: the note says so while it lasts; the levels made
 // one by one bring the watch back, and the HEX file written there is a rewrite.
 TEST_F(FolderWatchTest, AFolderMadeLevelByLevelAfterThePathIsWatchedOnceItIsThere) {
-  const fs::path dir = NewFolder(L"levels");
+  const fs::path dir = NewTempFolder(L"watch", L"levels");
   const fs::path deepest = dir / L"a" / L"b" / L"c";
   const fs::path hex = deepest / L"fw.hex";
   watcher_.TakePath(Narrow(hex.wstring()));
@@ -218,7 +211,7 @@ TEST_F(FolderWatchTest, AFolderMadeLevelByLevelAfterThePathIsWatchedOnceItIsTher
 }
 
 TEST_F(FolderWatchTest, AFolderReplacedByAFileIsWaitedForUntilItIsAFolderAgain) {
-  const fs::path dir = NewFolder(L"replaced");
+  const fs::path dir = NewTempFolder(L"watch", L"replaced");
   const fs::path build = dir / L"build";
   const fs::path hex = build / L"fw.hex";
   fs::create_directories(build);
@@ -259,7 +252,7 @@ TEST_F(FolderWatchTest, APathOnADriveThatIsNotThereIsTriedAgainByTheTimer) {
 }
 
 TEST_F(FolderWatchTest, AThousandRestartsLeaveNoThreadOrHandleBehind) {
-  const fs::path dir = NewFolder(L"restarts");
+  const fs::path dir = NewTempFolder(L"watch", L"restarts");
   const fs::path hex = dir / L"fw.hex";
   Append(hex);
   const DWORD pid = ::GetCurrentProcessId();

@@ -6,18 +6,13 @@
 
 #include "flash/hex_check_win32.h"
 #include "win32/text_win32.h"
+#include "temp_folder.h"
 
 namespace tamrik::win32 {
 namespace {
 
-std::wstring TempFolder() {
-  wchar_t folder[MAX_PATH + 1] = {};
-  const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
-  return std::wstring(folder, length);
-}
-
 TEST(ReadHexFile, ReadsAFileAnotherProgramIsWriting) {
-  const std::wstring path = TempFolder() + L"tamrik_прошивка.hex";
+  const std::wstring path = testing::TempFolder() + L"tamrik_прошивка.hex";
   HANDLE writer = ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS,
                                 FILE_ATTRIBUTE_NORMAL, nullptr);
   ASSERT_NE(writer, INVALID_HANDLE_VALUE);

@@ -13,21 +13,15 @@
 #include "unix_shell.h"
 #include "win32/path_case_win32.h"
 #include "win32/text_win32.h"
+#include "temp_folder.h"
 
 namespace tamrik::win32 {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::NewTempFolder;
 using testing::RunUnixShell;
 using testing::ShellQuoted;
-
-fs::path NewFolder(const std::wstring& name) {
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  fs::path p = fs::path(temp) / (L"tamrik_instance_" + std::to_wstring(::GetCurrentProcessId()) + L"_" + name);
-  fs::create_directories(p);
-  return p;
-}
 
 // The Wine prefix's folder, as the serial lab finds it.
 std::string PrefixFolder() {
@@ -39,8 +33,8 @@ std::string PrefixFolder() {
 }
 
 TEST(FolderInstance, TheSameFolderThroughAnotherLetterCaseOrDriveLetterHasOneMark) {
-  const fs::path folder = NewFolder(L"Uno");
-  const fs::path other = NewFolder(L"Nano");
+  const fs::path folder = NewTempFolder(L"instance", L"Uno");
+  const fs::path other = NewTempFolder(L"instance", L"Nano");
   const std::wstring path = folder.wstring() + L"\\";
   const std::wstring name = FolderInstanceName(path);
   EXPECT_EQ(FolderInstanceName(UpperPath(path)), name) << "another letter case";
@@ -49,9 +43,7 @@ TEST(FolderInstance, TheSameFolderThroughAnotherLetterCaseOrDriveLetterHasOneMar
   // Another drive letter for the same folder, as a mapped drive or subst gives it (under Wine
   // a drive letter is a link in the prefix's dosdevices; Wine keeps what a letter named for a
   // while, so the letter always names one folder).
-  wchar_t temp[MAX_PATH] = {};
-  ::GetTempPathW(MAX_PATH, temp);
-  const fs::path lettered = fs::path(temp) / L"tamrik_instance_drive";
+  const fs::path lettered = fs::path(testing::TempFolder()) / L"tamrik_instance_drive";
   fs::create_directories(lettered);
   const std::string drive = "'" + PrefixFolder() + "/dosdevices/q:'";
   ASSERT_TRUE(RunUnixShell("ln -sfn " + ShellQuoted(lettered) + " " + drive));
@@ -65,7 +57,7 @@ TEST(FolderInstance, TheSameFolderThroughAnotherLetterCaseOrDriveLetterHasOneMar
 // A mark made under other rights (an elevated copy's, before the mark granted the user's
 // copies access) cannot be opened: this copy is still not the first.
 TEST(FolderInstance, AMarkThisCopyMayNotOpenStillCountsAsACopyRunning) {
-  const fs::path folder = NewFolder(L"denied");
+  const fs::path folder = NewTempFolder(L"instance", L"denied");
   const std::wstring path = folder.wstring() + L"\\";
   {
     const FolderInstance mine(path);

@@ -12,6 +12,7 @@
 #include "ui/text_viewer_win32.h"
 #include "win32/text_win32.h"
 #include "window_event_recorder.h"
+#include "temp_folder.h"
 
 namespace tamrik::win32 {
 namespace {
@@ -21,12 +22,6 @@ std::string FileBytes(const std::wstring& path) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-std::wstring TempFolder() {
-  wchar_t folder[MAX_PATH + 1] = {};
-  const DWORD length = ::GetTempPathW(MAX_PATH + 1, folder);
-  return std::wstring(folder, length);
-}
-
 // The whole output goes to a UTF-8 file in the temporary folder, and the shell is asked to
 // open that file (here a recorder stands in for ShellExecuteW: a viewer must not stay open).
 TEST(TextViewer, WritesUtf8IntoTheTemporaryFolderAndOpensThatFile) {
@@ -34,7 +29,7 @@ TEST(TextViewer, WritesUtf8IntoTheTemporaryFolderAndOpensThatFile) {
   const std::string text = "avrdude.exe -F -v -b57600\r\navrdude: Version 7.1\r\nФайл не найден.\r\n";
   const std::wstring path =
       ShowInTextViewer(text, L"tamrik_viewer_test.txt", [&](const std::wstring& p) { opened.push_back(p); });
-  ASSERT_EQ(path, TempFolder() + L"tamrik_viewer_test.txt");
+  ASSERT_EQ(path, testing::TempFolder() + L"tamrik_viewer_test.txt");
   EXPECT_EQ(opened, std::vector<std::wstring>{path});
   EXPECT_EQ(FileBytes(path), "\xEF\xBB\xBF" + text) << "UTF-8 with its byte order mark";
 
