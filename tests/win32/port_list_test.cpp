@@ -278,8 +278,13 @@ TEST(PortListTooltip, NoTooltipOverTheOpenListAndBackOnceItIsClosed) {
   ASSERT_NE(tip, nullptr);
   RECT box;
   ::GetWindowRect(combo, &box);
+  // The mouse rests there; the box also gets the moves, as on Windows, where the box holds
+  // the mouse while its list is open (Wine gives them to the list).
   const auto rests_at = [&](int x, int y) {
     testing::MouseTo(x, y);
+    POINT at{x, y};
+    ::ScreenToClient(combo, &at);
+    ::SendMessageW(combo, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
     return testing::PumpUntil([&] { return ::IsWindowVisible(tip) != FALSE; }, 2500);
   };
   const auto away = [&] {
