@@ -27,8 +27,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // this folder, this one or the one already running.
   const std::string hex_path = HexPathArgument(command_line);
   if (!instance.first()) {
-    const HWND running = instance.BringForward();
-    if (running != nullptr && !hex_path.empty()) win32::HandFileOver(running, hex_path);
+    win32::HandOverToRunningCopy(instance, hex_path);
     return 0;
   }
   {

@@ -24,6 +24,11 @@ struct SingleInstance {
   static constexpr std::uint32_t kPollMs = 20;
 };
 
+// What a later copy says when the file it was given could not be handed to the copy that
+// runs for the folder (an elevated copy, whose window takes no message from this one; a
+// window closing): the file would otherwise be lost without a word.
+std::string NotHandedOverText(std::string_view path);
+
 std::string InstanceObjectName(std::uint32_t volume_serial, std::uint64_t file_index);
 // The folder's path, already in upper case (UTF-8).
 std::string InstanceObjectName(std::string_view folder_upper);

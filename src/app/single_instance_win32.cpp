@@ -3,6 +3,8 @@
 #include <sddl.h>
 
 #include "app/single_instance.h"
+#include "ui/main_window_layout.h"
+#include "ui/main_window_win32.h"
 #include "win32/file_identity_win32.h"
 #include "win32/path_case_win32.h"
 #include "win32/text_win32.h"
@@ -107,6 +109,18 @@ HWND FolderInstance::BringForward() const {
     if (waited >= SingleInstance::kWaitForWindowMs) return nullptr;
     ::Sleep(SingleInstance::kPollMs);
   }
+}
+
+void HandOverToRunningCopy(const FolderInstance& instance, const std::string& hex_path,
+                           const std::function<void(const std::string&)>& say) {
+  const HWND running = instance.BringForward();
+  if (hex_path.empty() || (running != nullptr && HandFileOver(running, hex_path))) return;
+  const std::string text = NotHandedOverText(hex_path);
+  if (say) {
+    say(text);
+    return;
+  }
+  ::MessageBoxW(nullptr, Widen(text).c_str(), Widen(kFormText).c_str(), MB_OK | MB_ICONWARNING | MB_SETFOREGROUND);
 }
 
 }  // namespace tamrik::win32

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 #include "win32/handle_win32.h"
@@ -32,6 +33,11 @@ class FolderInstance {
   volatile LONG64* shared_ = nullptr;
   bool first_ = true;
 };
+
+// A later copy given a file: brings the running copy forward and hands the file to it; where
+// no window was found or it did not take the file, `say` tells it (by default a message box).
+void HandOverToRunningCopy(const FolderInstance& instance, const std::string& hex_path,
+                           const std::function<void(const std::string&)>& say = {});
 
 // The name of the folder's mark (exposed for the tests).
 std::wstring FolderInstanceName(const std::wstring& folder);

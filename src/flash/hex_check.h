@@ -1,12 +1,16 @@
-// The HEX file read before avrdude runs: a file avrdude would fail on, or one that would fail
-// only after the board was written (too big for the room the bootloader leaves, or exported
-// together with a bootloader, which the bootloader cannot overwrite), is stopped here with a
-// reason a person can act on.
+// The HEX file read before avrdude runs: a file avrdude would fail on, or one it would flash
+// wrong (a record it passes over, data too big for the room the bootloader leaves, a file
+// exported together with a bootloader, which the bootloader cannot overwrite, EEPROM data), is
+// stopped here with a reason a person can act on. Anything avrdude reads right passes.
 //
-// Intel HEX: lines ":" + byte count, 16-bit address, record type, data, checksum, in hex
+// Intel HEX: records ":" + byte count, 16-bit address, record type, data, checksum, in hex
 // digits; the checksum makes the record's bytes sum to 0 modulo 256. Types 00 data, 01 end of
-// file, 02 and 04 the base of later addresses, 03 and 05 a start address (no data). Blank
-// lines are passed over; anything after the end record is not read (avrdude stops there too).
+// file, 02 and 04 the base of later addresses, 03 and 05 a start address. The file is read as
+// avrdude 6.3 to 7.1 read it (fileio.c, ihex2b): in text mode (CR LF is LF, Ctrl+Z ends the
+// file), in pieces of at most 255 characters a line; a piece that does not begin with ":" is
+// passed over (comments), text after a record's checksum is not read, each field is read by
+// strtoul, and nothing after the end record is read. Later avrdudes read whole lines and are
+// more lenient; what passes here they read alike.
 #pragma once
 
 #include <cstddef>
@@ -19,16 +23,26 @@ namespace tamrik {
 struct HexVerdict {
   enum class Kind {
     kFits,            // size is the highest address written + 1, within the room
-    kNotHex,          // line is the first line that is not an Intel HEX record
+    kNotHex,          // line: a record avrdude fails on (its syntax, checksum or type), or
+                      // the first line of a file without any record
+    kUnreadable,      // line: a record avrdude 7.1 cannot take: 123 data bytes or more (longer
+                      // than its line buffer), an empty data record past the flash
+    kSkipped,         // line: a record avrdude passes over: a byte order mark or blanks before
+                      // its ":", or a second record after one on the same line
     kUnfinished,      // no end record: a file that is still being written, or was cut short
     kTooLarge,        // size beyond the room
-    kWithBootloader,  // data in the bootloader's area, apart from the sketch
+    kWithBootloader,  // a separate block of data that reaches into the bootloader's area
+    kEeprom,          // line: the first record of EEPROM data (from 0x810000, as avr-objcopy
+                      // writes the .eeprom section), which a flash write cannot take
   };
   Kind kind = Kind::kFits;
   std::uint32_t size = 0;
   std::size_t line = 0;
   bool operator==(const HexVerdict&) const = default;
 };
+
+// Where avr-objcopy puts the data of the EEPROM (and beyond it fuses, lock bits, signature).
+inline constexpr std::uint32_t kEepromHexBase = 0x810000;
 
 // Reads the file's text against the bytes a sketch may take from address 0 (a multiple of
 // 128, at most the chip's flash). A syntax fault on the last line of a file without an end

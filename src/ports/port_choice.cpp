@@ -28,7 +28,7 @@ std::optional<std::size_t> OnlyOne(std::span<const SerialPort> ports, Test passe
 std::optional<std::size_t> FollowedPort(std::span<const SerialPort> before, std::span<const SerialPort> now,
                                         const SerialPort& gone) {
   const std::optional<UsbIdentity> identity = UsbIdentityOf(gone);
-  if (!identity || Listed(now, gone.name)) return std::nullopt;
+  if (!identity || identity->serial.empty() || Listed(now, gone.name)) return std::nullopt;
   return OnlyOne(now, [&](const SerialPort& p) { return !Listed(before, p.name) && UsbIdentityOf(p) == identity; });
 }
 

@@ -9,10 +9,11 @@
 
 namespace tamrik {
 
-// The stored port `gone`, as it was last listed, is not in `now`. When exactly one port of
-// `now` that was not in `before` has gone's USB identity (vendor, product and serial number,
-// where the device has one), that is the same board in another USB socket: its index.
-// Nothing for a port without USB identity, and when two boards alike arrive.
+// The stored port `gone`, as it was last listed, is not in `now`. When gone's USB identity
+// carries a serial number and exactly one port of `now` that was not in `before` has that
+// identity (vendor, product and serial number), that is the same board in another USB socket:
+// its index. Nothing for a port without USB identity or serial number: two boards of a kind
+// without one (CH340s) cannot be told apart, and following the wrong one would flash it.
 std::optional<std::size_t> FollowedPort(std::span<const SerialPort> before, std::span<const SerialPort> now,
                                         const SerialPort& gone);
 

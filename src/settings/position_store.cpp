@@ -77,14 +77,16 @@ void PositionStore::LoadAtFirstShowing() {
     return stored_dpi > 0 ? RescaledLength(stored, stored_dpi, dpi, design_.lengths)
                           : LengthFromStore(stored, dpi, design_.lengths);
   };
-  // Each measure is applied only when stored and other than the window's value now.
+  // Each measure is applied only when stored and other than the window's value now. The size
+  // first, at the scale of the screen the window is on: a move onto a screen of another scale
+  // then resizes it for that screen (WM_DPICHANGED), and nothing undoes that afterwards.
   const auto apply = [&](std::int32_t value, std::int32_t current, auto set) {
     if (value != kMissing && value != current) (window_.*set)(value);
   };
-  apply(left, window_.Left(), &WindowRectView::SetLeft);
-  apply(top, window_.Top(), &WindowRectView::SetTop);
   apply(width == kMissing ? kMissing : length(width), window_.Width(), &WindowRectView::SetWidth);
   apply(height == kMissing ? kMissing : length(height), window_.Height(), &WindowRectView::SetHeight);
+  apply(left, window_.Left(), &WindowRectView::SetLeft);
+  apply(top, window_.Top(), &WindowRectView::SetTop);
   const ScreenRect now{window_.Left(), window_.Top(), std::int64_t{window_.Left()} + window_.Width(),
                        std::int64_t{window_.Top()} + window_.Height()};
   if (const std::optional<ScreenPoint> to = PlaceOnScreen(now, screens_.Screens(), ScaleToDpi(design_.drag_left, dpi),

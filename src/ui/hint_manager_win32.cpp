@@ -87,6 +87,13 @@ void HintManager::SetText(HWND control, std::string_view text) {
   ::SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
+void HintManager::Hold(HWND control, bool held) {
+  HWND tooltip = TooltipOf(control);
+  if (tooltip == nullptr) return;
+  if (held) ::SendMessageW(tooltip, TTM_POP, 0, 0);
+  ::SendMessageW(tooltip, TTM_ACTIVATE, held ? FALSE : TRUE, 0);
+}
+
 HWND HintManager::TooltipOf(HWND control) const {
   for (const Hint& h : hints_)
     if (h.control == control) return h.tooltip.get();

@@ -33,6 +33,9 @@ class HintManager {
   void MakeTooltips();
   // Before its tooltip is made, the text is kept for it.
   void SetText(HWND control, std::string_view text);
+  // A held tooltip is hidden and does not show until it is let go (a drop-down list's over
+  // its open list, where the mouse is the list's).
+  void Hold(HWND control, bool held);
   // The tooltip window of a control (null when it has none, or none yet).
   HWND TooltipOf(HWND control) const;
 

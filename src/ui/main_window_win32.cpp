@@ -298,6 +298,10 @@ void MainWindow::OnCommand(WPARAM wp, LPARAM) {
   const auto id = static_cast<ControlId>(LOWORD(wp));
   const WORD code = HIWORD(wp);
   if (id == ControlId::SiteLink && code == STN_CLICKED) return OpenSite();
+  // The box's tooltip would cover the open list's items: the list holds the mouse, which the
+  // tooltip takes as resting over the box.
+  if (id == ControlId::PortCombo && (code == CBN_DROPDOWN || code == CBN_CLOSEUP))
+    hints_.Hold(control(id), code == CBN_DROPDOWN);
   if (id == ControlId::PortCombo && code == CBN_DROPDOWN) return FitDroppedWidth(control(id));
   if (events_ == nullptr) return;
   if (buttons_.contains(id) && code == BN_CLICKED) return events_->OnClick(id);

@@ -59,7 +59,17 @@ void PortList::OnScanEnded(std::uint32_t scan_id, std::span<const SerialPort> po
 std::optional<std::string> PortList::SelectStored(std::span<const SerialPort> before) {
   const std::string stored = ToText(ReadSetting(parts_.store, kPortSetting));
   if (stored.empty()) {
-    if (const std::optional<std::size_t> board = OnlyKnownBoard(ports_)) parts_.list.Select(static_cast<int>(*board));
+    // The one board picked at the first scan stays while it is listed, also when another
+    // board arrives and makes it one of two.
+    std::optional<std::size_t> board;
+    for (std::size_t i = 0; i < ports_.size() && first_pick_; ++i)
+      if (ports_[i].name == *first_pick_) board = i;
+    if (!board) board = OnlyKnownBoard(ports_);
+    first_pick_.reset();
+    if (board) {
+      first_pick_ = ports_[*board].name;
+      parts_.list.Select(static_cast<int>(*board));
+    }
     return std::nullopt;
   }
   std::vector<std::string> names;

@@ -2,7 +2,8 @@
 // what is behind it ("COM8 — Arduino Uno"), scanned at startup, by its button and shortly
 // after the system's notices of devices coming and going. The port the user picks is stored
 // by its bare name and selected again after every scan that lists it; when it has gone and
-// the same board comes back on another number, the list follows it.
+// the same board, known by its USB serial number, comes back on another number, the list
+// follows it. A board without a serial number is never followed: the user picks.
 //
 // The scan reads the system's lists and opens no port (ports/serial_port.h). It still runs
 // away from the window thread, as the system's device information can be slow to gather:
@@ -99,6 +100,7 @@ class PortList {
   bool listed_ = false;               // a scan has ended at least once
   std::vector<SerialPort> ports_;     // the list's ports, item by item
   std::optional<SerialPort> stored_;  // the stored port as it was last listed
+  std::optional<std::string> first_pick_;  // with no port stored: the one known board selected
 };
 
 }  // namespace tamrik

@@ -163,5 +163,62 @@ TEST_F(ToolPorts, TheBoardIsFollowedToItsNewNumber) {
   EXPECT_EQ(tool.WaitForExit(), 0u);
 }
 
+// Two adapters unplugged from COM4 and plugged in again on COM8 (as when another socket is
+// used): one with a serial number (an FTDI), which is the same device for certain and is
+// followed; one without (a CH340: the system numbers it by its socket), which could be another
+// board of the kind and is not: COM4 stays stored, COM8 is listed with its name, and the user picks.
+TEST_F(ToolPorts, OnlyAnAdapterWithASerialNumberIsFollowedToAnotherPort) {
+  const std::string tag = std::to_string(::GetCurrentProcessId());
+  const struct Case {
+    const char* what;
+    std::string before, after;  // the device's instance ID on COM4, then on COM8
+    std::string hardware, friendly;
+    const wchar_t* label;
+    bool followed;
+  } cases[] = {
+      {"FTDI", "FTDIBUS\\VID_0403+PID_6001+TE2E" + tag + "\\0000", "FTDIBUS\\VID_0403+PID_6001+TE2E" + tag + "\\0000",
+       "FTDIBUS\\COMPORT&VID_0403&PID_6001", "USB Serial Port", L"FTDI", true},
+      {"CH340", "USB\\VID_1A86&PID_7523\\5&2B2E" + tag + "&0&1", "USB\\VID_1A86&PID_7523\\5&2B2E" + tag + "&0&2",
+       "USB\\VID_1A86&PID_7523&REV_0264", "USB-SERIAL CH340", L"CH340", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ASSERT_TRUE(lab_.AddPort(4));
+    ASSERT_TRUE(lab_.AddDevice(4, c.before, c.hardware, c.friendly + " (COM4)"));
+    ToolFolder folder;
+    WriteFileBytes(folder.settings_file(), "[Init]\r\nPort=COM4\r\n");
+    ToolProcess tool(folder, L"");
+    HWND main = tool.WaitForWindow(kMainClass);
+    ASSERT_NE(main, nullptr);
+    HWND ports = ControlOf(main, ControlId::PortCombo);
+    const std::wstring on4 = std::wstring(L"COM4 \u2014 ") + c.label, on8 = std::wstring(L"COM8 \u2014 ") + c.label;
+    ASSERT_TRUE(WaitUntil([&] { return SelectedItemOf(ports) == on4; }));
+
+    ASSERT_TRUE(lab_.RemovePort(4));
+    lab_.RemoveDevice(c.before);
+    Announce(main, DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_PORT, L"COM4");
+    ASSERT_TRUE(WaitUntil([&] { return ::SendMessageW(ports, CB_GETCOUNT, 0, 0) == static_cast<LRESULT>(Listed({}).size()); }));
+    ASSERT_TRUE(lab_.AddPort(8));
+    ASSERT_TRUE(lab_.AddDevice(8, c.after, c.hardware, c.friendly + " (COM8)"));
+    Announce(main, DBT_DEVICEARRIVAL, DBT_DEVTYP_PORT, L"COM8");
+    ASSERT_TRUE(WaitUntil([&] {
+      const std::vector<std::wstring> items = ItemsOf(ports);
+      return std::find(items.begin(), items.end(), on8) != items.end();
+    })) << "the new port is listed with its name";
+    if (c.followed) {
+      EXPECT_TRUE(WaitUntil([&] { return SelectedItemOf(ports) == on8; })) << "followed";
+      EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Init", L"Port") == L"COM8"; }));
+    } else {
+      EXPECT_EQ(::SendMessageW(ports, CB_GETCURSEL, 0, 0), -1) << "not followed: the box is blank";
+      EXPECT_EQ(folder.Read(L"Init", L"Port"), L"COM4") << "the stored port stays";
+      EXPECT_EQ(StatusTextOf(main).find(L"COM8"), std::wstring::npos) << "nothing told of a move";
+    }
+    ::PostMessageW(main, WM_CLOSE, 0, 0);
+    EXPECT_EQ(tool.WaitForExit(), 0u);
+    lab_.RemoveDevice(c.after);
+    ASSERT_TRUE(lab_.RemovePort(8));
+  }
+}
+
 }  // namespace
 }  // namespace tamrik::testing

@@ -2,10 +2,10 @@
 // room (the Optiboot boards', the older bootloaders', the whole chip's).
 //
 // Properties: the verdict agrees with its size (a file that fits is within the room, one too
-// large or with a bootloader beyond it, a bootloader always within the chip); a faulty line is
-// a line of the file; LF and CR LF line ends give the same verdict; a file that fits a smaller
-// room fits a larger one with the same size; and the failure text is empty exactly for a file
-// that fits.
+// large or with a bootloader beyond it, a bootloader always within the chip); a faulty line (a
+// record avrdude fails on, cannot read or passes over, EEPROM data) is a line of the file; LF
+// and CR LF line ends give the same verdict; a file that fits a smaller room fits a larger one
+// with the same size; and the failure text is empty exactly for a file that fits.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +39,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(verdict.size > room && verdict.size <= tamrik::kChipFlashBytes);
       break;
     case HexVerdict::Kind::kNotHex:
+    case HexVerdict::Kind::kUnreadable:
+    case HexVerdict::Kind::kSkipped:
+    case HexVerdict::Kind::kEeprom:
       FUZZ_CHECK(verdict.line >= 1 && verdict.line <= static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
       break;
     case HexVerdict::Kind::kUnfinished:

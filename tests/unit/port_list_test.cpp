@@ -245,6 +245,12 @@ SerialPort Ch340(int number, int socket) {
   return {name, R"(USB\VID_1A86&PID_7523\5&2B2E3F4&0&)" + std::to_string(socket), R"(USB\VID_1A86&PID_7523&REV_0264)",
           "USB-SERIAL CH340 (" + name + ")"};
 }
+// An FTDI adapter: its driver joins the serial number to the product ID.
+SerialPort Ftdi(int number, const std::string& serial) {
+  const std::string name = "COM" + std::to_string(number);
+  return {name, R"(FTDIBUS\VID_0403+PID_6001+)" + serial + R"(\0000)", R"(FTDIBUS\COMPORT&VID_0403&PID_6001)",
+          "USB Serial Port (" + name + ")"};
+}
 SerialPort OwnPort(int number) { return {"COM" + std::to_string(number), R"(ACPI\PNP0501\0)", R"(ACPI\PNP0501)", ""}; }
 SerialPort Bluetooth(int number) {
   return {"COM" + std::to_string(number), R"(BTHENUM\{00001101-0000-1000-8000-00805F9B34FB}_LOCALMFG&0002\7&1&0&0_C0)", "", ""};
@@ -297,8 +303,43 @@ TEST(PortList, FirstStartSelectsTheOnlyKnownBoard) {
   }
 }
 
-// The stored port goes; when the same board comes back on another number (another USB
-// socket), the list selects it, stores it and says so on the status tooltip for a while.
+// The first start's pick stays while its board is listed: another board plugged in later, or
+// ports coming and going, do not move the selection; once it has gone the rule applies anew.
+TEST(PortList, TheFirstStartsPickStaysWhileItsBoardIsListed) {
+  const struct Case {
+    const char* what;
+    std::vector<std::vector<SerialPort>> scans;  // the first picks COM4
+    const char* selected;                         // after the last scan
+  } cases[] = {
+      {"a second board plugged in", {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1), Uno(4, "A1"), Ch340(7, 2)}}, "COM4"},
+      {"a second board before it in the list",
+       {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1), Ch340(3, 2), Uno(4, "A1")}, {OwnPort(1), Ch340(3, 2), Uno(4, "A1")}},
+       "COM4"},
+      {"its board gone, another one alone", {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1), Ch340(7, 2)}}, "COM7"},
+      {"its board gone, two others", {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1), Ch340(7, 2), Ftdi(9, "A9")}}, "COM1"},
+      {"gone, then back beside another",
+       {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1)}, {OwnPort(1), Uno(4, "A1"), Ch340(7, 2)}}, "COM1"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PortWorld w;
+    for (const std::vector<SerialPort>& scan : c.scans) {
+      w.source.SetDevices(scan);
+      w.ports.Refresh();
+      if (&scan == &c.scans.front()) {
+        ASSERT_EQ(w.ports.Port(), "COM4");
+      }
+    }
+    EXPECT_EQ(w.ports.Port(), c.selected);
+    EXPECT_EQ(w.formatter.line(), std::string("[") + c.selected + "]");
+    EXPECT_TRUE(w.store.writes().empty());
+  }
+}
+
+// The stored port goes; when the same board, known by its serial number, comes back on
+// another number (another USB socket), the list selects it, stores it and says so on the
+// status tooltip for a while. A board without a serial number is never followed: another of
+// its kind may be the one that arrived, so its port stays stored and the user picks.
 TEST(PortList, TheBoardIsFollowedToItsNewPortWhenItsIdentityLeavesNoDoubt) {
   const struct Case {
     const char* what;
@@ -308,10 +349,14 @@ TEST(PortList, TheBoardIsFollowedToItsNewPortWhenItsIdentityLeavesNoDoubt) {
       {"re-plugged in one go", {{OwnPort(1), Uno(5, "A1")}, {OwnPort(1), Uno(8, "A1")}}, "COM8"},
       {"unplugged, then plugged in elsewhere", {{Uno(5, "A1")}, {}, {Uno(8, "A1")}}, "COM8"},
       {"another board of the kind", {{Uno(5, "A1")}, {Uno(8, "B2")}}, ""},
-      {"a board without serial number", {{Ch340(5, 1)}, {Ch340(7, 2)}}, "COM7"},
+      {"an adapter with a serial number", {{Ftdi(5, "A50285BI")}, {Ftdi(8, "A50285BI")}}, "COM8"},
+      {"another adapter of the kind", {{Ftdi(5, "A50285BI")}, {Ftdi(8, "A9XY01")}}, ""},
+      {"a board without serial number", {{Ch340(5, 1)}, {Ch340(7, 2)}}, ""},
+      {"without serial number, unplugged first", {{Ch340(5, 1)}, {}, {Ch340(7, 2)}}, ""},
+      {"without serial number, back on its own port", {{Ch340(5, 1)}, {}, {Ch340(5, 1)}}, "COM5"},
       {"two alike arrive", {{Ch340(5, 1)}, {Ch340(7, 2), Ch340(9, 3)}}, ""},
       {"its twin stays, then it comes back", {{Ch340(5, 1), Ch340(6, 2)}, {Ch340(6, 2)}, {Ch340(6, 2), Ch340(9, 3)}},
-       "COM9"},
+       ""},
       {"its twin was there already", {{Ch340(5, 1), Ch340(6, 2)}, {Ch340(6, 2)}}, ""},
       {"a port of no USB device", {{BarePort(5)}, {BarePort(8)}}, ""},
       {"still there", {{Uno(5, "A1")}, {Uno(5, "A1"), Uno(8, "A1")}}, "COM5"},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <climits>
 #include <string>
 #include <vector>
@@ -111,16 +113,33 @@ class FakeWindow : public WindowRectView {
   std::int32_t Width() const override { return width; }
   std::int32_t Height() const override { return height; }
   int Dpi() const override { return dpi; }
-  void SetLeft(std::int32_t v) override { Log("left", left = v); }
-  void SetTop(std::int32_t v) override { Log("top", top = v); }
+  void SetLeft(std::int32_t v) override {
+    Log("left", left = v);
+    Moved();
+  }
+  void SetTop(std::int32_t v) override {
+    Log("top", top = v);
+    Moved();
+  }
   void SetWidth(std::int32_t v) override { Log("width", width = v); }
   void SetHeight(std::int32_t v) override { Log("height", height = v); }
 
   std::int32_t left = 580, top = 290, width = 119, height = 220;
   int dpi = 96;
   std::vector<std::string> changes;
+  // Per-monitor scales: the scale of the screen at a left edge. A move onto a screen of another
+  // scale resizes the window as the system's WM_DPICHANGED does (its size times the ratio).
+  std::function<int(std::int32_t left)> dpi_at;
 
  private:
+  void Moved() {
+    if (!dpi_at || dpi_at(left) == dpi) return;
+    const int to = dpi_at(left);
+    width = width * to / dpi;
+    height = height * to / dpi;
+    dpi = to;
+    changes.push_back("dpi=" + std::to_string(to));
+  }
   void Log(const char* what, std::int32_t v) { changes.push_back(std::string(what) + "=" + std::to_string(v)); }
 };
 
@@ -150,7 +169,7 @@ TEST_F(PositionFixture, LoadAppliesStoredValuesInOrderOnlyOnceAndWritesNothing) 
   store.Put("position", "Top", "-20");
   store.Put("position", "Left", "-1000");
   position.LoadAtFirstShowing();
-  EXPECT_EQ(window.changes, (std::vector<std::string>{"left=-1000", "top=-20", "height=56"}));
+  EXPECT_EQ(window.changes, (std::vector<std::string>{"height=56", "left=-1000", "top=-20"})) << "the size first";
   EXPECT_EQ(window.width, 119);
   EXPECT_TRUE(position.shown());
   EXPECT_TRUE(store.writes().empty());
@@ -159,6 +178,23 @@ TEST_F(PositionFixture, LoadAppliesStoredValuesInOrderOnlyOnceAndWritesNothing) 
   window.changes.clear();
   position.LoadAtFirstShowing();
   EXPECT_TRUE(window.changes.empty());
+}
+
+// The window starts on the primary screen (100 %) and its stored place is on the left one at
+// 150 %: the stored size is set at the primary's scale, then the move resizes the window for
+// the left screen, and that size stays (the size set after the move undid it).
+TEST_F(PositionFixture, TheFirstPlacementSetsTheSizeBeforeTheMoveOntoAScreenOfAnotherScale) {
+  window.dpi_at = [](std::int32_t left) { return left < 0 ? 144 : 96; };
+  store.Put("position", "Left", "-1000");
+  store.Put("position", "Top", "100");
+  store.Put("position", "Width", "179");
+  store.Put("position", "Height", "84");
+  store.Put("position", "Dpi", "144");
+  position.LoadAtFirstShowing();
+  EXPECT_EQ(window.changes, (std::vector<std::string>{"height=56", "left=-1000", "dpi=144", "top=100"}));
+  EXPECT_EQ(window.dpi, 144);
+  EXPECT_EQ(window.width, 178) << "the system's resize for the screen's scale, kept";
+  EXPECT_EQ(window.height, 84);
 }
 
 TEST_F(PositionFixture, APositionOffEveryScreenComesWholeOntoTheNearestWorkArea) {

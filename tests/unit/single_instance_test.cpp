@@ -55,5 +55,12 @@ TEST(SingleInstance, AFolderWithoutAUsableIdentityIsNamedByItsPath) {
   }
 }
 
+// A file the running copy did not take is said with its path, in Russian as the tool's texts.
+TEST(SingleInstance, AFileNotHandedOverIsSaidWithItsPath) {
+  EXPECT_EQ(NotHandedOverText("C:\\прошивки\\blink.hex"),
+            "Tamrik Uploader уже запущен из этой папки, но не принял файл:\nC:\\прошивки\\blink.hex\nУкажите файл в "
+            "его окне.");
+}
+
 }  // namespace
 }  // namespace tamrik

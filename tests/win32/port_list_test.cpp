@@ -261,5 +261,49 @@ TEST(PortBox, TheOpenListIsWideEnoughForTheLongestItem) {
   EXPECT_LT(dropped, extent.cx + ScaleToDpi(40, window.dpi()));
 }
 
+// The box's tooltip names what is behind the selected port. While the list is open the mouse
+// is the list's, and the tooltip, which takes it as resting over the box, would cover the item
+// under it: it shows over the closed box only, and again once the list has closed.
+TEST(PortListTooltip, NoTooltipOverTheOpenListAndBackOnceItIsClosed) {
+  MainWindow window;
+  window.Show();
+  ::SetForegroundWindow(window.hwnd());
+  window.hints().MakeTooltips();
+  HWND combo = window.control(ControlId::PortCombo);
+  for (const wchar_t* item : {L"COM3 \u2014 Arduino Uno", L"COM4 \u2014 CH340", L"COM5 \u2014 FTDI"})
+    ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(item));
+  ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
+  window.hints().SetText(combo, "Arduino Uno");
+  HWND tip = window.hints().TooltipOf(combo);
+  ASSERT_NE(tip, nullptr);
+  RECT box;
+  ::GetWindowRect(combo, &box);
+  // The mouse rests there; the box also gets the moves, as on Windows, where the box holds
+  // the mouse while its list is open (Wine gives them to the list).
+  const auto rests_at = [&](int x, int y) {
+    testing::MouseTo(x, y);
+    POINT at{x, y};
+    ::ScreenToClient(combo, &at);
+    ::SendMessageW(combo, WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+    return testing::PumpUntil([&] { return ::IsWindowVisible(tip) != FALSE; }, 2500);
+  };
+  const auto away = [&] {
+    testing::MouseTo(box.left + 400, box.top + 300);
+    return testing::PumpUntil([&] { return !::IsWindowVisible(tip); }, 5000);
+  };
+  ASSERT_TRUE(rests_at(box.left + 30, box.top + 8)) << "over the closed box";
+  ASSERT_TRUE(away());
+
+  ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);  // the box tells its parent CBN_DROPDOWN
+  ASSERT_TRUE(testing::PumpUntil([&] { return ::SendMessageW(combo, CB_GETDROPPEDSTATE, 0, 0) != FALSE; }));
+  EXPECT_FALSE(rests_at(box.left + 30, box.bottom + 20)) << "over the open list's second item";
+  EXPECT_FALSE(rests_at(box.left + 30, box.top + 8)) << "over the box while its list is open";
+
+  ::SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);  // CBN_CLOSEUP
+  ASSERT_TRUE(away());
+  EXPECT_TRUE(rests_at(box.left + 30, box.top + 8)) << "back over the closed box";
+  away();
+}
+
 }  // namespace
 }  // namespace tamrik::win32

@@ -2,12 +2,17 @@
 // mark this copy may not open still counts as a copy running there.
 #include "app/single_instance_win32.h"
 
+#include "app/single_instance.h"
+
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "pump.h"
 #include "unix_shell.h"
@@ -78,6 +83,112 @@ TEST(FolderInstance, AMarkThisCopyMayNotOpenStillCountsAsACopyRunning) {
   const FolderInstance late(path);
   EXPECT_FALSE(late.first());
   ::CloseHandle(other);
+  fs::remove_all(folder);
+}
+
+// A window standing in for the running copy's: it takes a handed file (TRUE) or not, as its
+// user data says.
+LRESULT CALLBACK RunningCopyProc(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+  if (message == WM_COPYDATA) return ::GetWindowLongPtrW(hwnd, GWLP_USERDATA);
+  return ::DefWindowProcW(hwnd, message, w, l);
+}
+
+HWND RunningCopyWindow(LONG_PTR takes) {
+  WNDCLASSW wc{};
+  wc.lpfnWndProc = RunningCopyProc;
+  wc.hInstance = ::GetModuleHandleW(nullptr);
+  wc.lpszClassName = L"TamrikRunningCopyStandIn";
+  ::RegisterClassW(&wc);  // fails harmlessly when it is registered already
+  HWND window = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+  ::SetWindowLongPtrW(window, GWLP_USERDATA, takes);
+  return window;
+}
+
+// A mark this copy may not open, as an elevated copy's could be.
+HANDLE DeniedMark(const std::wstring& folder) {
+  static SECURITY_DESCRIPTOR denied{};
+  static ACL empty{};
+  ::InitializeSecurityDescriptor(&denied, SECURITY_DESCRIPTOR_REVISION);
+  ::InitializeAcl(&empty, sizeof empty, ACL_REVISION);
+  ::SetSecurityDescriptorDacl(&denied, TRUE, &empty, FALSE);
+  SECURITY_ATTRIBUTES attributes{sizeof attributes, &denied, FALSE};
+  return ::CreateFileMappingW(INVALID_HANDLE_VALUE, &attributes, PAGE_READWRITE, 0, sizeof(LONG64),
+                              FolderInstanceName(folder).c_str());
+}
+
+// A later copy given a file: the running copy takes it, or the user is told that it did not
+// (an elevated copy refuses the message; a window closing; a mark with no window to reach).
+TEST(FolderInstance, AFileTheRunningCopyDidNotTakeIsSaid) {
+  const std::string hex = "C:\\прошивки\\blink.hex";
+  const struct Case {
+    const char* what;
+    int running;  // -1: a mark without access, 0: a window that refuses, 1: one that takes
+    std::string path;
+    bool said;
+  } cases[] = {
+      {"taken", 1, hex, false},
+      {"refused", 0, hex, true},
+      {"no window to reach", -1, hex, true},
+      {"no file given: nothing to say", -1, "", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const fs::path folder = NewTempFolder(L"instance", L"handover");
+    const std::wstring path = folder.wstring() + L"\\";
+    std::vector<std::string> said;
+    {
+      HANDLE denied = nullptr;
+      std::optional<FolderInstance> first;
+      HWND window = nullptr;
+      if (c.running < 0) {
+        denied = DeniedMark(path);
+        ASSERT_NE(denied, nullptr);
+      } else {
+        first.emplace(path);
+        window = RunningCopyWindow(c.running);
+        first->Announce(window);
+      }
+      const FolderInstance later(path);
+      ASSERT_FALSE(later.first());
+      HandOverToRunningCopy(later, c.path, [&](const std::string& text) { said.push_back(text); });
+      if (window != nullptr) ::DestroyWindow(window);
+      if (denied != nullptr) ::CloseHandle(denied);
+    }
+    EXPECT_EQ(said, c.said ? std::vector<std::string>{NotHandedOverText(hex)} : std::vector<std::string>{});
+    fs::remove_all(folder);
+  }
+}
+
+// Without a stand-in, the user sees a message box with the file's path.
+TEST(FolderInstance, TheFileNotHandedOverIsSaidInAMessageBox) {
+  const fs::path folder = NewTempFolder(L"instance", L"messagebox");
+  const std::wstring path = folder.wstring() + L"\\";
+  const HANDLE denied = DeniedMark(path);
+  ASSERT_NE(denied, nullptr);
+  const FolderInstance later(path);
+  std::wstring box_text;
+  std::thread reader([&] {
+    for (int waited = 0; waited < 10000; waited += 20, ::Sleep(20)) {
+      HWND box = ::FindWindowW(L"#32770", L"Tamrik Uploader");
+      if (box == nullptr) continue;
+      ::EnumChildWindows(
+          box,
+          [](HWND child, LPARAM text) {
+            wchar_t buf[512];
+            const int n = ::GetWindowTextW(child, buf, 512);
+            auto* longest = reinterpret_cast<std::wstring*>(text);
+            if (n > static_cast<int>(longest->size())) longest->assign(buf, n);
+            return TRUE;
+          },
+          reinterpret_cast<LPARAM>(&box_text));
+      ::PostMessageW(box, WM_COMMAND, IDOK, 0);
+      return;
+    }
+  });
+  HandOverToRunningCopy(later, "C:\\fw\\blink.hex");  // returns once the box is closed
+  reader.join();
+  EXPECT_EQ(box_text, Widen(NotHandedOverText("C:\\fw\\blink.hex")));
+  ::CloseHandle(denied);
   fs::remove_all(folder);
 }
 
