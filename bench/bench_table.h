@@ -66,12 +66,30 @@ inline std::string Ratio(double value, double anchor) {
 }
 
 // One row: the figure, what was measured, its anchor measured in the same run, how they
-// compare, and the goal set for it (a reading aid; nothing here passes or fails).
+// compare, and the goal set for it (a reading aid: no time passes or fails).
 inline void PrintRow(const std::string& figure, const std::string& measured, const std::string& anchor,
                      const std::string& comparison, const std::string& goal) {
   std::printf("| %s | %s | %s | %s | %s |\n", figure.c_str(), measured.c_str(), anchor.c_str(), comparison.c_str(),
               goal.c_str());
   std::fflush(stdout);
 }
+
+// The rows that could not be measured (a program that did not start, a status that never
+// came, a count it could not read). Each says so in its own cell, and the benchmark program
+// ends with a non-zero exit code, so a broken row fails the run instead of printing a
+// figure that means nothing.
+class Unmeasured {
+ public:
+  // The cell's text for a figure not taken, and why; counted.
+  std::string Because(const std::string& why) {
+    ++count_;
+    return "NOT MEASURED: " + why;
+  }
+  int count() const { return count_; }
+  int ExitCode() const { return count_ == 0 ? 0 : 1; }
+
+ private:
+  int count_ = 0;
+};
 
 }  // namespace tamrik::bench

@@ -1,7 +1,7 @@
 // The HEX check's row of the performance table: reading and checking a HEX file of a full
 // 32,256-byte image (the largest an Uno takes, about 90 KB of text) as the window thread does
 // before a run, beside reading the same file alone, timed in turns in the same run.
-// Usage: hex_check_bench.exe [RUNS]
+// Usage: hex_check_bench.exe [RUNS]; exit code 1 when the row could not be measured.
 #include <windows.h>
 
 #include <algorithm>
@@ -64,9 +64,12 @@ int main(int argc, char** argv) {
     read.Add(NowMs() - start);
   }
   ::DeleteFileW(path.c_str());
+  // A check that did not find the image whole measured something else.
+  tamrik::bench::Unmeasured unmeasured;
   tamrik::bench::PrintRow("HEX check before a run, 32,256-byte image (" + std::to_string(text.size()) +
-                              " bytes of text), ms" + (fits ? "" : " (WRONG VERDICT)"),
-                          check.Summary(2), "read alone: " + read.Summary(2),
-                          tamrik::bench::Ratio(check.Median(), read.Median()), "under 5 ms");
-  return 0;
+                              " bytes of text), ms",
+                          fits ? check.Summary(2) : unmeasured.Because("the check did not find the image whole"),
+                          "read alone: " + read.Summary(2), tamrik::bench::Ratio(check.Median(), read.Median()),
+                          "under 5 ms");
+  return unmeasured.ExitCode();
 }

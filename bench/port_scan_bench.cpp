@@ -4,7 +4,7 @@
 // before (what most of its opens were), timed in turns in the same run; then a burst of 20
 // device notices to a window with the port list: the scans it gave and the time until the
 // list had settled.
-// Usage: port_scan_bench.exe [RUNS]
+// Usage: port_scan_bench.exe [RUNS]; exit code 1 when a row could not be measured.
 #include <windows.h>
 #include <dbt.h>
 
@@ -77,7 +77,7 @@ void Pump(DWORD ms) {
 
 // 20 "devices changed" notices 5 ms apart, as a plug gives several; the scans made and the
 // time from the first and from the last notice to the list filled by the last scan.
-void NoticeBurstRow() {
+int NoticeBurstRow() {
   using namespace tamrik;
   win32::MainWindow window;
   auto source = std::make_shared<CountingSource>();
@@ -107,11 +107,14 @@ void NoticeBurstRow() {
   Pump(PortListTiming::kNoticeQuietMs + 2000);  // every scan it gives has ended
   window.SetEvents(nullptr);
   using bench::Number;
+  bench::Unmeasured unmeasured;
   bench::PrintRow("A burst of " + std::to_string(kNotices) + " device notices " + std::to_string(kApartMs) +
                       " ms apart (scans made; ms to the list settled)",
-                  Number(source->lists()) + " scan(s); " + Number(filled - last, 1) + " after the last notice, " +
-                      Number(filled - first, 1) + " after the first",
+                  filled == 0 ? unmeasured.Because("no scan's list reached the window")
+                              : Number(source->lists()) + " scan(s); " + Number(filled - last, 1) +
+                                    " after the last notice, " + Number(filled - first, 1) + " after the first",
                   "quiet time " + Number(PortListTiming::kNoticeQuietMs), "", "one scan, shortly after the last");
+  return unmeasured.ExitCode();
 }
 
 }  // namespace
@@ -120,7 +123,8 @@ int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 20;
   tamrik::testing::SerialLab lab;
   if (!lab.ok()) {
-    std::printf("runs under Wine only (the ports are pseudo-terminals linked into the prefix)\n");
+    tamrik::bench::PrintRow("Port scan", "NOT MEASURED: runs under Wine only (the ports are pseudo-terminals linked "
+                            "into the prefix)", "-", "-", "-");
     return 1;
   }
   std::string own;
@@ -147,7 +151,8 @@ int main(int argc, char** argv) {
   }
   for (int n : {3, 10, 200}) {
     if (!lab.AddPort(n)) {
-      std::printf("COM%d could not be made\n", n);
+      tamrik::bench::PrintRow("Port scan, with COM3, COM10 and COM200",
+                              "NOT MEASURED: COM" + std::to_string(n) + " could not be made", "-", "-", "-");
       return 1;
     }
   }
@@ -165,6 +170,5 @@ int main(int argc, char** argv) {
            scan_none.Summary(1), anchor, Ratio(scan_none.Median(), bare.Median()), "below the bare opens");
   PrintRow("Port scan, with COM3, COM10 (a device entered) and COM200 (ms)", scan_three.Summary(1), anchor,
            Ratio(scan_three.Median(), bare.Median()), "-");
-  NoticeBurstRow();
-  return 0;
+  return NoticeBurstRow();
 }

@@ -8,8 +8,8 @@
 //   - a HEX rewrite to the creation of avrdude's process in auto mode, beside the 2,100 ms
 //     the design sets;
 //   - avrdude's exit (its process's exit time) to the final status shown: "Готово." as the
-//     status picture's text, read from the window server without asking the tool, polled
-//     every millisecond;
+//     first line of the status picture's text (the lines after it tell the image's size),
+//     read from the window server without asking the tool, polled every millisecond;
 //   - CPU of the tool and of the Wine server while a hidden run waits on a silent avrdude,
 //     beside a reader that peeks the pipes and pauses 1 ms (what a run once cost);
 //   - threads and handles after 1,000 path restarts and 100 runs, beside the counts before;
@@ -19,8 +19,14 @@
 //   - with a port scan that takes 3 s (slow_port_tool.exe), the start beside the same start
 //     without the wait, and how long a message sent to the window takes to return while a
 //     refresh's scan waits, beside the same while nothing runs.
-// Usage: tool_bench.exe WINESERVER_UNIX_PID [ROUNDS [ROW...]], rows: start idle rewrite exit
-// silent counts clean slowport (all when none is named).
+// A row that cannot be measured says so in its cell, and the program then ends with exit
+// code 1. The quick form (--quick, with 1 round) takes each row once over short spans (2 s of
+// idling, 10 path restarts and 2 runs, a 1 s port scan): it shows that every row can be
+// measured, its figures are not for reading.
+// The tool's texts are asked for in Russian (Language=ru in its settings), whatever the
+// display language.
+// Usage: tool_bench.exe WINESERVER_UNIX_PID [ROUNDS [--quick] [ROW...]], rows: start idle
+// rewrite exit silent counts clean slowport (all when none is named).
 #include <windows.h>
 #include <psapi.h>
 
@@ -50,13 +56,29 @@ const std::wstring& kFlashing = testing::StatusTexts::kFlashing;
 const std::wstring& kDone = testing::StatusTexts::kDone;
 constexpr DWORD kSettleMs = 1000;
 constexpr DWORD kTimeoutMs = 20000;
-constexpr DWORD kSilentRunMs = 10000;
-constexpr DWORD kIdleMs = 30000;
-constexpr int kPathRestarts = 1000;
-constexpr int kRuns = 100;
-constexpr DWORD kSlowPortMs = 3000;
 constexpr int kSlowPortNumber = 9;
 constexpr DWORD kProbeEveryMs = 20;
+
+// How long and how often the rows measure: the full table's, or the quick form's.
+struct Spans {
+  int rounds = 9;         // starts of each program, runs to the final status
+  int rewrites = 4;       // HEX rewrites, clean builds
+  DWORD idle_ms = 30000;  // each idle span
+  DWORD silent_ms = 10000;
+  int path_restarts = 1000;
+  int runs = 100;
+  DWORD slow_port_ms = 3000;
+
+  static Spans Full(int rounds) {
+    Spans s;
+    s.rounds = rounds;
+    s.rewrites = std::max(3, rounds / 2);
+    return s;
+  }
+  static Spans Quick(int rounds) { return {rounds, 1, 2000, 2000, 10, 2, 1000}; }
+};
+
+std::string Seconds(DWORD ms) { return Number(ms / 1000.0, ms % 1000 == 0 ? 0 : 1) + " s"; }
 
 // The system clock in ms with its fractions, the clock of processes' creation and exit
 // times (its precise reading, where the system has one).
@@ -271,6 +293,15 @@ std::wstring StatusText(HWND main) {
   return text;
 }
 
+// Whether the status text is this status: its first line is the status's text, alone or
+// followed by a space and more (a run's progress, a failure's reason). Lines after it (the
+// image's size, a note) do not count.
+bool IsStatus(const std::wstring& shown, const std::wstring& status) {
+  const std::wstring first = shown.substr(0, shown.find(L'\n'));
+  return first == status || (first.size() > status.size() && first.compare(0, status.size(), status) == 0 &&
+                             first[status.size()] == L' ');
+}
+
 void Rewrite(const std::wstring& path) {
   HANDLE f = ::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   static constexpr char kLine[] = ":00000001FF\r\n";
@@ -342,20 +373,22 @@ std::optional<double> CreatedMs(DWORD pid) {
 // start: hidden runs, auto mode.
 struct Session {
   const LinuxProcess& server;
+  const Spans spans;
+  Unmeasured unmeasured;
   ToolFolder tool;
   std::wstring firmware;
   std::wstring hex;
   std::string settings;
   Shown running;
 
-  explicit Session(const LinuxProcess& s) : server(s) {
+  Session(const LinuxProcess& s, const Spans& sp) : server(s), spans(sp) {
     firmware = tool.path() + L"\\firmware";
     ::CreateDirectoryW(firmware.c_str(), nullptr);
     hex = firmware + L"\\blink.hex";
     testing::WriteFileBytes(hex, ":00000001FF\r\n");
     tool.AddAvrdude("exit 0\n");
     settings = Utf16File(L"[Init]\r\nHEX=" + hex +
-                         L"\r\nConsol=0\r\nAuto=1\r\nArduino=Nano\r\nPort=COM3\r\n"
+                         L"\r\nConsol=0\r\nAuto=1\r\nArduino=Nano\r\nPort=COM3\r\nLanguage=ru\r\n"
                          L"[position]\r\nLeft=300\r\nTop=200\r\nWidth=119\r\nHeight=212\r\n");
   }
   bool Start() {
@@ -368,7 +401,14 @@ struct Session {
   DWORD pid() const { return running.program->pid(); }
   std::wstring status() const { return StatusText(running.window); }
   bool WaitForStatus(const std::wstring& text) const {
-    return PollUntil([&] { return StatusText(running.window) == text; });
+    return PollUntil([&] { return IsStatus(StatusText(running.window), text); });
+  }
+  // The cell of a figure that could not be taken (the row prints, the run fails).
+  std::string NotMeasured(const std::string& why) { return unmeasured.Because(why); }
+  // ", 2 of 9 missed" where rounds were lost, counted as a row not measured.
+  std::string Missed(int missed, int of) {
+    if (missed == 0) return "";
+    return "; " + unmeasured.Because(std::to_string(missed) + " of " + std::to_string(of) + " missed");
   }
 };
 
@@ -387,14 +427,18 @@ std::vector<double> CpuOver(const std::vector<std::function<double()>>& readers,
 
 std::string Cpu(double ms) { return ms < 0 ? "?" : Number(ms, 1); }
 
-void StartRow(Session& session, int rounds) {
+void StartRow(Session& session) {
+  const int rounds = session.spans.rounds;
   const StartFigures starts = MeasureStarts(session.tool, session.settings, rounds);
+  const int missed = 3 * rounds - static_cast<int>(starts.tool.size() + starts.least.size() + starts.bare.size());
   PrintRow("Start to the window shown, every setting applied (ms; median (min-max) of " + std::to_string(rounds) +
                " starts each, interleaved)",
-           starts.tool.Summary(), "least window " + starts.least.Summary() + "; bare window " + starts.bare.Summary(),
+           (starts.tool.empty() ? session.NotMeasured("the tool's window never showed") : starts.tool.Summary()) +
+               session.Missed(missed, 3 * rounds),
+           "least window " + starts.least.Summary() + "; bare window " + starts.bare.Summary(),
            Ratio(starts.tool.Median(), starts.least.Median()) + " the least window; " +
                Ratio(starts.tool.Median(), starts.bare.Median()) + " the bare one",
-           "within 1.2x the least window");
+           "within 1.1x the least window");
 }
 
 // Working set beside the anchors' (all three shown and settled), then processor time over
@@ -404,23 +448,27 @@ double IdleRows(Session& session) {
   Shown least = StartAndShow(here + L"\\least_window_bench.exe", here, kLeastClass);
   Shown bare = StartAndShow(here + L"\\bare_window_bench.exe", here, kBareClass);
   ::Sleep(kSettleMs);
-  if (least.window != nullptr && bare.window != nullptr) {
-    const double tool = session.program().WorkingSetKb();
-    const double least_kb = least.program->WorkingSetKb();
-    const double bare_kb = bare.program->WorkingSetKb();
-    PrintRow("Working set after the start (KB)", Number(tool),
-             "bare window " + Number(bare_kb) + "; least window " + Number(least_kb),
-             Ratio(tool, bare_kb) + " the bare window; " + Ratio(tool, least_kb) + " the least",
-             "within 1.5x the bare window");
-    bare.program->Close(bare.window);
-  }
+  const double tool = session.program().WorkingSetKb();
+  const double least_kb = least.window != nullptr ? least.program->WorkingSetKb() : 0;
+  const double bare_kb = bare.window != nullptr ? bare.program->WorkingSetKb() : 0;
+  PrintRow("Working set after the start (KB)",
+           tool > 0 && least_kb > 0 && bare_kb > 0 ? Number(tool)
+                                                   : session.NotMeasured("a window did not show, or its working set "
+                                                                         "could not be read"),
+           "bare window " + Number(bare_kb) + "; least window " + Number(least_kb),
+           Ratio(tool, bare_kb) + " the bare window; " + Ratio(tool, least_kb) + " the least",
+           "within 1.4x the bare window");
+  if (bare.window != nullptr) bare.program->Close(bare.window);
+  const DWORD idle_ms = session.spans.idle_ms;
   const std::vector<double> spent = CpuOver({[&] { return session.program().CpuMs(); },
-                                             [&] { return least.program->CpuMs(); },
+                                             [&] { return least.window != nullptr ? least.program->CpuMs() : -1; },
                                              [&] { return session.server.CpuMs(); }},
-                                            kIdleMs);
-  PrintRow("CPU over 30 s idle (ms)", "tool " + Cpu(spent[0]) + "; Wine server " + Cpu(spent[2]),
-           "least window " + Cpu(spent[1]) + " over the same 30 s",
-           spent[0] < 0 ? "-" : Number(spent[0] / kIdleMs * 100, 3) + "% of a core", "about zero, no timer running");
+                                            idle_ms);
+  PrintRow("CPU over " + Seconds(idle_ms) + " idle (ms)",
+           spent[0] < 0 ? session.NotMeasured("the tool's processor time could not be read")
+                        : "tool " + Cpu(spent[0]) + "; Wine server " + Cpu(spent[2]),
+           "least window " + Cpu(spent[1]) + " over the same " + Seconds(idle_ms),
+           spent[0] < 0 ? "-" : Number(spent[0] / idle_ms * 100, 3) + "% of a core", "about zero, no timer running");
   if (least.window != nullptr) least.program->Close(least.window);
   return spent[0];
 }
@@ -450,27 +498,45 @@ double CreateProcessMs(const std::wstring& exe) {
 // mode, with the two moments between: the rewrite seen (status 1) and the run started when
 // the delay ends (status 2). The stand-in waits a little before it exits, so its times can
 // still be read.
-void RewriteRow(Session& session, int rounds) {
+void RewriteRow(Session& session) {
+  const int rounds = session.spans.rewrites;
   session.tool.AddAvrdude("wait 300\nexit 0\n");
   Samples seen_at, started_at, created_at, create_process;
+  std::string lost;
   for (int round = 0; round < rounds; ++round) {
     const int seen = LogLines(session.tool.path());
     const double written = SystemMs();
     Rewrite(session.hex);
-    if (!session.WaitForStatus(kChanged)) break;
+    if (!session.WaitForStatus(kChanged)) {
+      lost = "the rewrite was not seen";
+      break;
+    }
     seen_at.Add(SystemMs() - written);
-    if (!session.WaitForStatus(kFlashing)) break;
+    if (!session.WaitForStatus(kFlashing)) {
+      lost = "the run did not start";
+      break;
+    }
     started_at.Add(SystemMs() - written);
     const auto start = WaitForStart(session.tool.path(), seen, 5);
-    if (!start) break;
+    if (!start) {
+      lost = "avrdude did not start";
+      break;
+    }
     if (const auto created = CreatedMs(start->pid)) created_at.Add(*created - written);
-    session.WaitForStatus(kDone);
+    if (!session.WaitForStatus(kDone)) {
+      lost = "no final status";
+      break;
+    }
     ::Sleep(200);
     create_process.Add(CreateProcessMs(session.tool.path() + L"\\avrdude.exe"));
   }
   PrintRow("HEX rewrite to avrdude's process created, auto mode (ms; " + std::to_string(created_at.size()) +
                " rewrites)",
-           created_at.Summary(),
+           lost.empty() && static_cast<int>(created_at.size()) == rounds
+               ? created_at.Summary()
+               : session.NotMeasured(lost.empty() ? "avrdude's process could not be opened" : lost) + " (" +
+                     std::to_string(created_at.size()) + " of " + std::to_string(rounds) + " taken: " +
+                     created_at.Summary() + ")",
            "2,100 set by the design (2,000 delay + 100 start timer); CreateProcessW alone, from the call to the "
            "process created: " + create_process.Summary(),
            (created_at.Median() >= 2100 ? "+" : "") + Number(created_at.Median() - 2100) + " ms; the rewrite seen at " +
@@ -480,7 +546,8 @@ void RewriteRow(Session& session, int rounds) {
 
 // avrdude's exit (its process's exit time) to "Готово." as the status picture's text. The
 // stand-in lives a second, so that its process is surely still there to be opened.
-void ExitRow(Session& session, int rounds) {
+void ExitRow(Session& session) {
+  const int rounds = session.spans.rounds;
   session.tool.AddAvrdude("wait 1000\nexit 0\n");
   Samples to_status;
   int missed = 0;
@@ -504,9 +571,9 @@ void ExitRow(Session& session, int rounds) {
     ::CloseHandle(avrdude);
   }
   PrintRow("avrdude's exit to the final status shown (ms; " + std::to_string(to_status.size()) + " runs)",
-           to_status.Summary(1), "-",
-           "status text polled every 1 ms" + (missed > 0 ? "; " + std::to_string(missed) + " runs missed" : std::string()),
-           "under 50 ms");
+           (to_status.empty() ? session.NotMeasured("no run ended with its final status") : to_status.Summary(1)) +
+               (to_status.empty() ? "" : session.Missed(missed, rounds)),
+           "-", "status text polled every 1 ms", "under 50 ms");
 }
 
 // A hidden run waiting on a silent avrdude, beside the reader a run once had, each over the
@@ -520,7 +587,7 @@ void SilentRunRow(Session& session) {
   const std::vector<double> tool = CpuOver({[&] { return session.program().CpuMs(); },
                                             [&] { return session.server.CpuMs(); },
                                             [&] { return session.program().MainThreadCpuMs(); }},
-                                           kSilentRunMs);
+                                           session.spans.silent_ms);
   if (start) {
     HANDLE avrdude = ::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, start->pid);
     if (avrdude != nullptr) {
@@ -533,15 +600,20 @@ void SilentRunRow(Session& session) {
   ToolFolder folder;
   folder.AddAvrdude("hang\n");
   std::vector<double> reader;
+  bool reader_started = false;
   {
     Program peek(testing::FolderOfThisExe() + L"\\peek_reader_bench.exe", folder.path(), L"\"" + folder.path() + L"\"");
-    WaitForStart(folder.path(), 0);
+    reader_started = WaitForStart(folder.path(), 0).has_value();
     ::Sleep(300);
-    reader = CpuOver({[&] { return peek.CpuMs(); }, [&] { return session.server.CpuMs(); }}, kSilentRunMs);
+    reader = CpuOver({[&] { return peek.CpuMs(); }, [&] { return session.server.CpuMs(); }}, session.spans.silent_ms);
   }  // ended, and its avrdude with it
-  PrintRow("CPU while a hidden run waits 10 s on a silent avrdude (ms)",
-           "tool " + Cpu(tool[0]) + " (its window thread, which plays the flashing animation, " + Cpu(tool[2]) +
-               "); Wine server " + Cpu(tool[1]),
+  std::string measured = "tool " + Cpu(tool[0]) + " (its window thread, which plays the flashing animation, " +
+                         Cpu(tool[2]) + "); Wine server " + Cpu(tool[1]);
+  if (!start || !reader_started)
+    measured = session.NotMeasured(!start ? "the tool's avrdude did not start" : "the reader's avrdude did not start");
+  else if (tool[0] < 0 || reader[0] < 0)
+    measured = session.NotMeasured("a processor time could not be read");
+  PrintRow("CPU while a hidden run waits " + Seconds(session.spans.silent_ms) + " on a silent avrdude (ms)", measured,
            "1 ms peek-and-pause reader " + Cpu(reader[0]) + "; Wine server " + Cpu(reader[1]),
            Ratio(tool[0], reader[0]) + " the reader's; with the server's " +
                Ratio(tool[0] + tool[1], reader[0] + reader[1]),
@@ -553,7 +625,8 @@ std::string Counts(DWORD pid) {
          " handles";
 }
 
-// 1,000 path restarts through the HEX box and 100 runs of an avrdude that exits at once. The
+// 1,000 path restarts through the HEX box and 100 runs of an avrdude that exits at once (10
+// and 2 in the quick form). The
 // counts are taken after the start, after the first restart and run (what the system makes
 // once, on first use, stays), and at the end.
 void CountsRow(Session& session, const std::string& at_start) {
@@ -564,8 +637,8 @@ void CountsRow(Session& session, const std::string& at_start) {
     const std::wstring& path = i % 2 == 0 ? other : session.hex;
     ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
   };
-  // A run; true when avrdude started and the run ended with "Готово.". A run that did not
-  // is told on the error stream with what the status said.
+  // A run; true when avrdude started and the run ended with "Готово." (its first line). A
+  // run that did not is told on the error stream with what the status said.
   const auto run = [&] {
     const int seen = LogLines(session.tool.path());
     testing::ClickStatus(session.main());
@@ -575,24 +648,33 @@ void CountsRow(Session& session, const std::string& at_start) {
                  started ? "no final status" : "avrdude did not start", testing::Narrow(session.status()).c_str());
     return false;
   };
+  const int path_restarts = session.spans.path_restarts;
+  const int runs = session.spans.runs;
   restart(0);
   restart(1);
-  run();
+  int failed = run() ? 0 : 1;
   ::Sleep(kSettleMs);
   const std::string warmed = Counts(session.pid());
 
   const double restarts_start = NowMs();
-  for (int i = 0; i < kPathRestarts; ++i) restart(i);
+  for (int i = 0; i < path_restarts; ++i) restart(i);
   const double restarts_ms = NowMs() - restarts_start;
-  int failed = 0;
   const double runs_start = NowMs();
-  for (int i = 0; i < kRuns; ++i) failed += run() ? 0 : 1;
+  for (int i = 0; i < runs; ++i) failed += run() ? 0 : 1;
   const double runs_ms = NowMs() - runs_start;
   ::Sleep(kSettleMs);
-  PrintRow("Threads and handles after " + std::to_string(kPathRestarts) + " path restarts and " +
-               std::to_string(kRuns) + " runs" + (failed > 0 ? " (" + std::to_string(failed) + " went wrong)" : ""),
-           Counts(session.pid()), "after the start " + at_start + "; after the first restart and run " + warmed,
-           "a restart " + Number(restarts_ms / kPathRestarts, 1) + " ms, a run " + Number(runs_ms / kRuns) + " ms",
+  const int threads = testing::ThreadCount(session.pid());
+  const int handles = testing::HandleCount(session.pid());
+  std::string measured = std::to_string(threads) + " threads, " + std::to_string(handles) + " handles";
+  if (failed > 0)
+    measured = session.NotMeasured(std::to_string(failed) + " of " + std::to_string(runs + 1) +
+                                   " runs went wrong (see the error stream); " + measured);
+  else if (threads <= 0 || handles <= 0)
+    measured = session.NotMeasured("the counts could not be read");
+  PrintRow("Threads and handles after " + std::to_string(path_restarts) + " path restarts and " +
+               std::to_string(runs) + " runs",
+           measured, "after the start " + at_start + "; after the first restart and run " + warmed,
+           "a restart " + Number(restarts_ms / path_restarts, 1) + " ms, a run " + Number(runs_ms / runs) + " ms",
            "back where they started");
 }
 
@@ -600,45 +682,64 @@ bool NotWatched(const std::wstring& status) {
   return status.find(testing::StatusTexts::kNotWatched) != std::wstring::npos;
 }
 
-void CleanBuildRows(Session& session, int rounds, double idle_cpu_ms) {
+void CleanBuildRows(Session& session, double idle_cpu_ms) {
+  const int rounds = session.spans.rewrites;
   session.tool.AddAvrdude("wait 300\nexit 0\n");
   const std::string folder = testing::ShellQuoted(session.firmware);
   Samples rearmed, seen_at, created_at;
+  std::string lost;
+  // Each step of a round, or why the round ended there.
+  const auto step = [&](bool done, const char* why) {
+    if (!done) lost = why;
+    return done;
+  };
   for (int round = 0; round < rounds; ++round) {
-    if (!session.WaitForStatus(testing::StatusTexts::kNoChanges) && !session.WaitForStatus(kDone)) break;
-    if (!testing::RunUnixShell("rm -rf " + folder)) break;
-    if (!PollUntil([&] { return NotWatched(session.status()); })) break;
+    // After a run the status comes back to "Нет изменений." (or still says "Готово.").
+    if (!step(PollUntil([&] {
+                return IsStatus(session.status(), testing::StatusTexts::kNoChanges) || IsStatus(session.status(), kDone);
+              }),
+              "the tool did not come to rest"))
+      break;
+    if (!step(testing::RunUnixShell("rm -rf " + folder), "the folder could not be deleted")) break;
+    if (!step(PollUntil([&] { return NotWatched(session.status()); }), "the deleted folder was not seen")) break;
     const double made = SystemMs();
     ::CreateDirectoryW(session.firmware.c_str(), nullptr);
-    if (!PollUntil([&] { return !NotWatched(session.status()); })) break;
+    if (!step(PollUntil([&] { return !NotWatched(session.status()); }), "the new folder was not watched")) break;
     rearmed.Add(SystemMs() - made);
     ::Sleep(50);
     const int seen = LogLines(session.tool.path());
     const double written = SystemMs();
     testing::WriteFileBytes(session.hex, ":00000001FF\r\n");
-    if (!session.WaitForStatus(kChanged)) break;
+    if (!step(session.WaitForStatus(kChanged), "the new HEX file was not seen")) break;
     seen_at.Add(SystemMs() - written);
     const auto start = WaitForStart(session.tool.path(), seen, 5);
-    if (!start) break;
+    if (!step(start.has_value(), "avrdude did not start")) break;
     if (const auto created = CreatedMs(start->pid)) created_at.Add(*created - written);
-    session.WaitForStatus(kDone);
+    if (!step(session.WaitForStatus(kDone), "no final status")) break;
   }
-  PrintRow("Clean build: the folder made anew to the watch back in place (ms; " + std::to_string(rearmed.size()) +
-               " rounds)",
-           rearmed.Summary(), "-", "status picture's text polled every 1 ms", "-");
+  const auto taken = [&](const Samples& samples) {
+    if (lost.empty() && static_cast<int>(samples.size()) == rounds) return samples.Summary();
+    return session.NotMeasured(lost.empty() ? "avrdude's process could not be opened" : lost) + " (" +
+           std::to_string(samples.size()) + " of " + std::to_string(rounds) + " taken: " + samples.Summary() + ")";
+  };
+  PrintRow("Clean build: the folder made anew to the watch back in place (ms; " + std::to_string(rounds) + " rounds)",
+           taken(rearmed), "-", "status picture's text polled every 1 ms", "-");
   PrintRow("Clean build: the HEX file written into the new folder to avrdude's process created, auto mode (ms)",
-           created_at.Summary(), "2,100 set by the design",
+           taken(created_at), "2,100 set by the design",
            (created_at.Median() >= 2100 ? "+" : "") + Number(created_at.Median() - 2100) + " ms; the file seen at " +
                Number(seen_at.Median()),
            "within 30 ms of 2,100");
   // The folder gone and not made again: the watch waits on the folder above it.
   testing::RunUnixShell("rm -rf " + folder);
-  PollUntil([&] { return NotWatched(session.status()); });
+  const bool missing = PollUntil([&] { return NotWatched(session.status()); });
+  const DWORD idle_ms = session.spans.idle_ms;
   const std::vector<double> spent = CpuOver({[&] { return session.program().CpuMs(); },
                                              [&] { return session.server.CpuMs(); }},
-                                            kIdleMs);
-  PrintRow("CPU over 30 s while the HEX file's folder is missing (ms)",
-           "tool " + Cpu(spent[0]) + "; Wine server " + Cpu(spent[1]),
+                                            idle_ms);
+  PrintRow("CPU over " + Seconds(idle_ms) + " while the HEX file's folder is missing (ms)",
+           !missing     ? session.NotMeasured("the deleted folder was not seen")
+           : spent[0] < 0 ? session.NotMeasured("the tool's processor time could not be read")
+                          : "tool " + Cpu(spent[0]) + "; Wine server " + Cpu(spent[1]),
            idle_cpu_ms < 0 ? "-" : "tool idle with its folder there " + Cpu(idle_cpu_ms), "", "as when idle");
   ::CreateDirectoryW(session.firmware.c_str(), nullptr);
   testing::WriteFileBytes(session.hex, ":00000001FF\r\n");
@@ -646,8 +747,8 @@ void CleanBuildRows(Session& session, int rounds, double idle_cpu_ms) {
 
 // The slow-port tool in its own folder (a copy of slow_port_tool.exe under the tool's name).
 // Its scan waits when `slow`, through the environment it inherits from here.
-Shown StartSlowPortTool(const ToolFolder& folder, const std::string& settings, bool slow) {
-  const std::wstring wait = std::to_wstring(kSlowPortNumber) + L":" + std::to_wstring(kSlowPortMs);
+Shown StartSlowPortTool(const ToolFolder& folder, const std::string& settings, bool slow, DWORD wait_ms) {
+  const std::wstring wait = std::to_wstring(kSlowPortNumber) + L":" + std::to_wstring(wait_ms);
   ::SetEnvironmentVariableW(L"TAMRIK_SLOW_PORT", slow ? wait.c_str() : nullptr);
   testing::WriteFileBytes(folder.settings_file(), settings);
   Shown shown = StartAndShow(folder.exe(), folder.path(), testing::kMainClass);
@@ -669,35 +770,43 @@ Samples AnswerTimes(HWND window, DWORD ms) {
   return answers;
 }
 
-void SlowPortRows(const Session& session, int rounds) {
+void SlowPortRows(Session& session) {
+  const int rounds = session.spans.rounds;
+  const DWORD wait_ms = session.spans.slow_port_ms;
   ToolFolder folder;
   ::CopyFileW((testing::FolderOfThisExe() + L"\\slow_port_tool.exe").c_str(), folder.exe().c_str(), FALSE);
   Samples slow, plain;
   for (int round = -1; round < rounds; ++round) {
     for (bool with_wait : {round % 2 == 0, round % 2 != 0}) {
-      Shown s = StartSlowPortTool(folder, session.settings, with_wait);
+      Shown s = StartSlowPortTool(folder, session.settings, with_wait, wait_ms);
       if (round >= 0 && s.window) (with_wait ? slow : plain).Add(s.ms);
       if (s.window) s.program->Close(s.window);  // a scan still waiting is let go
     }
   }
-  PrintRow("Start to the window shown with the port scan taking " + std::to_string(kSlowPortMs / 1000) +
-               " s (ms; " + std::to_string(rounds) + " starts each, interleaved)",
-           slow.Summary(), "the same start without the wait " + plain.Summary(), Ratio(slow.Median(), plain.Median()),
+  const int missed = 2 * rounds - static_cast<int>(slow.size() + plain.size());
+  PrintRow("Start to the window shown with the port scan taking " + Seconds(wait_ms) + " (ms; " +
+               std::to_string(rounds) + " starts each, interleaved)",
+           (slow.empty() ? session.NotMeasured("the slow-port tool's window never showed") : slow.Summary()) +
+               (slow.empty() ? "" : session.Missed(missed, 2 * rounds)),
+           "the same start without the wait " + plain.Summary(), Ratio(slow.Median(), plain.Median()),
            "the scan does not delay the window");
 
-  Shown s = StartSlowPortTool(folder, session.settings, true);
-  if (s.window == nullptr) return;
-  ::Sleep(kSlowPortMs + kSettleMs);  // the start's own scan has ended
+  const std::string figure = "A message sent to the window while a refresh's scan waits " + Seconds(wait_ms) +
+                             " (ms to return; every " + std::to_string(kProbeEveryMs) + " ms)";
+  const std::string goal = "the window answers as when idle (the scan once held it " + Seconds(wait_ms) + ")";
+  Shown s = StartSlowPortTool(folder, session.settings, true, wait_ms);
+  if (s.window == nullptr) {
+    PrintRow(figure, session.NotMeasured("the slow-port tool's window did not show"), "-", "-", goal);
+    return;
+  }
+  ::Sleep(wait_ms + kSettleMs);  // the start's own scan has ended
   const Samples idle = AnswerTimes(s.window, kSettleMs);
   const double click = NowMs();
   ::SendMessageW(testing::ControlOf(s.window, ControlId::RefreshButton), BM_CLICK, 0, 0);
   const double click_ms = NowMs() - click;
-  const Samples scanning = AnswerTimes(s.window, kSlowPortMs - kSettleMs / 2);
-  PrintRow("A message sent to the window while a refresh's scan waits " + std::to_string(kSlowPortMs / 1000) +
-               " s (ms to return; every " + std::to_string(kProbeEveryMs) + " ms)",
-           scanning.Summary(2) + "; the click itself " + Number(click_ms, 2), "idle " + idle.Summary(2),
-           Ratio(scanning.Median(), idle.Median()), "the window answers as when idle (the scan once held it " +
-               std::to_string(kSlowPortMs) + " ms)");
+  const Samples scanning = AnswerTimes(s.window, wait_ms - kSettleMs / 2);
+  PrintRow(figure, scanning.Summary(2) + "; the click itself " + Number(click_ms, 2), "idle " + idle.Summary(2),
+           Ratio(scanning.Median(), idle.Median()), goal);
   s.program->Close(s.window);
 }
 
@@ -708,31 +817,35 @@ int main(int argc, char** argv) {
   using namespace tamrik::bench;
   const DWORD server_pid = argc > 1 ? static_cast<DWORD>(std::strtoul(argv[1], nullptr, 10)) : 0;
   const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : 9;
+  int first_row = 3;
+  const bool quick = argc > 3 && std::strcmp(argv[3], "--quick") == 0;
+  if (quick) ++first_row;
   // The rows to measure: all, or those named after the rounds.
   const auto wanted = [&](const char* row) {
-    if (argc <= 3) return true;
-    for (int i = 3; i < argc; ++i)
+    if (argc <= first_row) return true;
+    for (int i = first_row; i < argc; ++i)
       if (std::strcmp(argv[i], row) == 0) return true;
     return false;
   };
   const LinuxProcess server(server_pid);
   if (!server.known()) std::fprintf(stderr, "(the Wine server's processor time is unknown: no process id given)\n");
 
-  Session session(server);
-  if (wanted("start")) StartRow(session, rounds);
+  Session session(server, quick ? Spans::Quick(rounds) : Spans::Full(rounds));
+  if (wanted("start")) StartRow(session);
   if (!session.Start()) {
-    std::fprintf(stderr, "the tool's window did not show\n");
+    PrintRow("The tool started for the rows after the start", session.NotMeasured("its window did not show"), "-", "-",
+             "-");
     return 1;
   }
   ::Sleep(kSettleMs);
   const std::string at_start = Counts(session.pid());
   const double idle_cpu_ms = wanted("idle") ? IdleRows(session) : -1;
-  if (wanted("rewrite")) RewriteRow(session, std::max(3, rounds / 2));
-  if (wanted("exit")) ExitRow(session, rounds);
+  if (wanted("rewrite")) RewriteRow(session);
+  if (wanted("exit")) ExitRow(session);
   if (wanted("silent")) SilentRunRow(session);
   if (wanted("counts")) CountsRow(session, at_start);
-  if (wanted("clean")) CleanBuildRows(session, std::max(3, rounds / 2), idle_cpu_ms);
-  if (wanted("slowport")) SlowPortRows(session, rounds);
+  if (wanted("clean")) CleanBuildRows(session, idle_cpu_ms);
+  if (wanted("slowport")) SlowPortRows(session);
   session.program().Close(session.main());
-  return 0;
+  return session.unmeasured.ExitCode();
 }

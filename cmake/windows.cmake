@@ -14,7 +14,7 @@ endif()
 file(GLOB_RECURSE TAMRIK_WIN32_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*_win32.cpp)
 list(FILTER TAMRIK_WIN32_SOURCES EXCLUDE REGEX "/(main|lean_runtime)_win32\\.cpp$")
 add_library(tamrik_win32 STATIC ${TAMRIK_WIN32_SOURCES})
-target_link_libraries(tamrik_win32 PUBLIC tamrik_logic comctl32 shell32 gdi32 user32 setupapi)
+target_link_libraries(tamrik_win32 PUBLIC tamrik_logic comctl32 shell32 gdi32 user32)
 if(MINGW)
   # The program's own code is built without exception tables. Nothing in it catches an
   # exception: one (only an allocation that fails can throw) ends the program wherever it
@@ -49,6 +49,20 @@ add_executable(tamrik_uploader WIN32 ${PROJECT_SOURCE_DIR}/src/app/main_win32.cp
 add_dependencies(tamrik_uploader tamrik_version)
 target_link_libraries(tamrik_uploader PRIVATE tamrik_win32)
 if(MINGW)
+  # SHELL32.dll is imported late (a delay-load import, resolved by the runtime's helper at the
+  # first call): only a drop and an opened link or text file call it, and loading it with the
+  # DLLs it brings (SHLWAPI, SHCORE) at every start cost time and about 1 MB of working set.
+  # The library comes before tamrik_win32's own shell32, so the linker takes the late imports.
+  set(TAMRIK_SHELL32_DELAYED ${CMAKE_BINARY_DIR}/libshell32_delayed.a)
+  add_custom_command(OUTPUT ${TAMRIK_SHELL32_DELAYED}
+    COMMAND ${CMAKE_DLLTOOL} --input-def ${PROJECT_SOURCE_DIR}/cmake/shell32_delayed.def
+            --output-delaylib ${TAMRIK_SHELL32_DELAYED}
+    DEPENDS ${PROJECT_SOURCE_DIR}/cmake/shell32_delayed.def
+    COMMENT "Late imports of SHELL32.dll"
+    VERBATIM)
+  add_custom_target(tamrik_shell32_delayed DEPENDS ${TAMRIK_SHELL32_DELAYED})
+  add_dependencies(tamrik_uploader tamrik_shell32_delayed)
+  target_link_libraries(tamrik_uploader PRIVATE ${TAMRIK_SHELL32_DELAYED})
   target_compile_options(tamrik_uploader PRIVATE ${TAMRIK_NO_EXCEPTION_TABLES})
   # No link time in the header: the same commit builds the same bytes.
   target_link_options(tamrik_uploader PRIVATE ${TAMRIK_STATIC_LINK} -municode -s -Wl,--gc-sections

@@ -4,6 +4,7 @@
 #include <setupapi.h>
 
 #include <algorithm>
+#include <string>
 
 #include "win32/handle_win32.h"
 #include "win32/text_win32.h"
@@ -19,18 +20,65 @@ constexpr GUID kPortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x0
 
 void CloseKey(HKEY key) { ::RegCloseKey(key); }
 using UniqueKey = UniqueHandle<HKEY, CloseKey>;
+void ReleaseModule(HMODULE module) { ::FreeLibrary(module); }
+using UniqueModule = UniqueHandle<HMODULE, ReleaseModule>;
+
+// A function of the module by its name, as the type it is declared with; null when missing.
+template <typename Function>
+Function* Find(HMODULE module, const char* name) {
+  return reinterpret_cast<Function*>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
+
+// A DLL of the system's own folder by its full path: never a file of that name lying beside
+// the program or in the current folder.
+UniqueModule LoadSystemDll(const wchar_t* name) {
+  wchar_t folder[MAX_PATH] = {};
+  const UINT length = ::GetSystemDirectoryW(folder, MAX_PATH);
+  if (length == 0 || length >= MAX_PATH) return {};
+  return UniqueModule(::LoadLibraryW((std::wstring(folder, length) + L"\\" + name).c_str()));
+}
+
+// SetupAPI's functions the list needs, from the module they belong to; the module is let go
+// with them.
+struct DeviceApi {
+  UniqueModule module;
+  decltype(::SetupDiGetClassDevsW)* get_class_devs = nullptr;
+  decltype(::SetupDiEnumDeviceInfo)* enum_device_info = nullptr;
+  decltype(::SetupDiOpenDevRegKey)* open_dev_reg_key = nullptr;
+  decltype(::SetupDiGetDeviceInstanceIdW)* get_device_instance_id = nullptr;
+  decltype(::SetupDiGetDeviceRegistryPropertyW)* get_device_registry_property = nullptr;
+  decltype(::SetupDiDestroyDeviceInfoList)* destroy_device_info_list = nullptr;
+
+  explicit DeviceApi(UniqueModule m) : module(std::move(m)) {
+    if (!module) return;
+    get_class_devs = Find<decltype(::SetupDiGetClassDevsW)>(module.get(), "SetupDiGetClassDevsW");
+    enum_device_info = Find<decltype(::SetupDiEnumDeviceInfo)>(module.get(), "SetupDiEnumDeviceInfo");
+    open_dev_reg_key = Find<decltype(::SetupDiOpenDevRegKey)>(module.get(), "SetupDiOpenDevRegKey");
+    get_device_instance_id =
+        Find<decltype(::SetupDiGetDeviceInstanceIdW)>(module.get(), "SetupDiGetDeviceInstanceIdW");
+    get_device_registry_property =
+        Find<decltype(::SetupDiGetDeviceRegistryPropertyW)>(module.get(), "SetupDiGetDeviceRegistryPropertyW");
+    destroy_device_info_list =
+        Find<decltype(::SetupDiDestroyDeviceInfoList)>(module.get(), "SetupDiDestroyDeviceInfoList");
+  }
+  bool complete() const {
+    return get_class_devs && enum_device_info && open_dev_reg_key && get_device_instance_id &&
+           get_device_registry_property && destroy_device_info_list;
+  }
+};
 
 class DeviceInfoSet {
  public:
-  explicit DeviceInfoSet(HDEVINFO set) : set_(set) {}
+  DeviceInfoSet(const DeviceApi& api, HDEVINFO set) : api_(api), set_(set) {}
   ~DeviceInfoSet() {
-    if (set_ != INVALID_HANDLE_VALUE) ::SetupDiDestroyDeviceInfoList(set_);
+    if (set_ != INVALID_HANDLE_VALUE) api_.destroy_device_info_list(set_);
   }
   DeviceInfoSet(const DeviceInfoSet&) = delete;
   DeviceInfoSet& operator=(const DeviceInfoSet&) = delete;
   HDEVINFO get() const { return set_; }
 
  private:
+  const DeviceApi& api_;
   HDEVINFO set_;
 };
 
@@ -69,33 +117,33 @@ std::vector<std::string> SerialCommEntries() {
 }
 
 // A text property of the device; of a list of texts, the first.
-std::string DeviceProperty(HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
+std::string DeviceProperty(const DeviceApi& api, HDEVINFO set, SP_DEVINFO_DATA& device, DWORD property) {
   wchar_t buf[512] = {};
-  if (!::SetupDiGetDeviceRegistryPropertyW(set, &device, property, nullptr, reinterpret_cast<BYTE*>(buf),
-                                           sizeof buf - 2 * sizeof(wchar_t), nullptr))
+  if (!api.get_device_registry_property(set, &device, property, nullptr, reinterpret_cast<BYTE*>(buf),
+                                        sizeof buf - 2 * sizeof(wchar_t), nullptr))
     return {};
   return Narrow(buf);
 }
 
 // Gives each listed port what the Ports class knows of its device.
-void AddDeviceInformation(std::vector<SerialPort>& ports) {
+void AddDeviceInformation(const DeviceApi& api, std::vector<SerialPort>& ports) {
   // Only the devices present: a board once plugged in leaves its entry behind, often with
   // the number another port has now.
-  const DeviceInfoSet set(::SetupDiGetClassDevsW(&kPortsClass, nullptr, nullptr, DIGCF_PRESENT));
+  const DeviceInfoSet set(api, api.get_class_devs(&kPortsClass, nullptr, nullptr, DIGCF_PRESENT));
   if (set.get() == INVALID_HANDLE_VALUE) return;
   SP_DEVINFO_DATA device{};
   device.cbSize = sizeof device;
-  for (DWORD i = 0; ::SetupDiEnumDeviceInfo(set.get(), i, &device); ++i) {
-    const HKEY raw = ::SetupDiOpenDevRegKey(set.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_QUERY_VALUE);
+  for (DWORD i = 0; api.enum_device_info(set.get(), i, &device); ++i) {
+    const HKEY raw = api.open_dev_reg_key(set.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_QUERY_VALUE);
     if (raw == nullptr || raw == INVALID_HANDLE_VALUE) continue;
     const UniqueKey key(raw);
     const std::string name = PortNameUpper(TextValue(key.get(), L"PortName"));
     const auto port = std::find_if(ports.begin(), ports.end(), [&](const SerialPort& p) { return p.name == name; });
     if (port == ports.end()) continue;
     wchar_t id[kDeviceIdChars + 1] = {};
-    if (::SetupDiGetDeviceInstanceIdW(set.get(), &device, id, kDeviceIdChars, nullptr)) port->device_id = Narrow(id);
-    port->hardware_id = DeviceProperty(set.get(), device, SPDRP_HARDWAREID);
-    port->friendly_name = DeviceProperty(set.get(), device, SPDRP_FRIENDLYNAME);
+    if (api.get_device_instance_id(set.get(), &device, id, kDeviceIdChars, nullptr)) port->device_id = Narrow(id);
+    port->hardware_id = DeviceProperty(api, set.get(), device, SPDRP_HARDWAREID);
+    port->friendly_name = DeviceProperty(api, set.get(), device, SPDRP_FRIENDLYNAME);
   }
 }
 
@@ -105,7 +153,9 @@ std::vector<SerialPort> SystemPortSource::List() {
   const std::vector<std::string> entries = SerialCommEntries();
   std::vector<SerialPort> ports;
   for (std::string& name : SystemPortNames(entries)) ports.push_back({std::move(name), {}, {}, {}});
-  if (!ports.empty()) AddDeviceInformation(ports);
+  if (ports.empty()) return ports;
+  const DeviceApi api(LoadSystemDll(L"setupapi.dll"));
+  if (api.complete()) AddDeviceInformation(api, ports);
   return ports;
 }
 

@@ -43,18 +43,21 @@ HBITMAP BitmapOf(const std::vector<std::uint32_t>& pixels, int side) {
 
 ImageButton::ImageButton(HWND parent, int id, const PixelRect& rect, int first_bitmap, int image_count,
                          bool visible, int dpi)
-    : first_bitmap_(first_bitmap), image_count_(image_count) {
+    : first_bitmap_(first_bitmap), image_count_(image_count), side_(rect.width), dpi_(dpi) {
   const DWORD style = WS_CHILD | WS_TABSTOP | BS_OWNERDRAW | (visible ? WS_VISIBLE : 0);
   hwnd_ = ::CreateWindowExW(0, L"BUTTON", L"", style, rect.left, rect.top, rect.width, rect.height, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ::GetModuleHandleW(nullptr),
                                 nullptr);
-  LoadImages(rect.width, dpi);
   ::SetWindowSubclass(hwnd_, &ImageButton::Subclass, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
 }
 
-void ImageButton::LoadImages(int side, int dpi) {
+void ImageButton::LoadImages() {
+  if (loaded_) return;
+  loaded_ = true;
+  for (UniqueBitmap& image : images_) image.reset();
+  const int side = side_;
   const int count = image_count_ < 4 ? image_count_ : 4;
-  if (dpi == kDesignDpi) {
+  if (dpi_ == kDesignDpi) {
     for (int slot = 0; slot < count; ++slot)
       images_[static_cast<std::size_t>(slot)].reset(LoadNumberedBitmap(first_bitmap_ + slot));
     return;
@@ -65,11 +68,14 @@ void ImageButton::LoadImages(int side, int dpi) {
 
 void ImageButton::SetDpi(const PixelRect& rect, int dpi) {
   ::SetWindowPos(hwnd_, nullptr, rect.left, rect.top, rect.width, rect.height, SWP_NOZORDER | SWP_NOACTIVATE);
-  LoadImages(rect.width, dpi);
+  side_ = rect.width;
+  dpi_ = dpi;
+  loaded_ = false;  // loaded again at the next drawing
   ::InvalidateRect(hwnd_, nullptr, FALSE);
 }
 
-int ImageButton::picture_side() const {
+int ImageButton::picture_side() {
+  LoadImages();
   BITMAP info{};
   if (!images_[0] || ::GetObjectW(images_[0].get(), sizeof info, &info) == 0) return 0;
   return info.bmWidth;
@@ -79,7 +85,8 @@ ImageButton::~ImageButton() {
   if (::IsWindow(hwnd_)) ::RemoveWindowSubclass(hwnd_, &ImageButton::Subclass, kSubclassId);
 }
 
-void ImageButton::Draw(const DRAWITEMSTRUCT& item) const {
+void ImageButton::Draw(const DRAWITEMSTRUCT& item) {
+  LoadImages();
   const ButtonState state{(item.itemState & ODS_DISABLED) != 0, (item.itemState & ODS_SELECTED) != 0, hover_};
   std::array<bool, 4> filled{};
   for (std::size_t i = 0; i < 4; ++i) filled[i] = static_cast<bool>(images_[i]);

@@ -15,7 +15,9 @@ namespace tamrik::win32 {
 class ImageButton {
  public:
   // BITMAP<first_bitmap> .. for `image_count` slots: at 96 DPI the module's resources, at
-  // any other DPI the same pictures drawn for it.
+  // any other DPI the same pictures drawn for it. They are loaded when the button is first
+  // drawn: a button the start does not show (hidden, or under the collapsed panel) costs the
+  // start nothing.
   ImageButton(HWND parent, int id, const PixelRect& rect, int first_bitmap, int image_count, bool visible, int dpi);
   ~ImageButton();
   ImageButton(const ImageButton&) = delete;
@@ -24,21 +26,25 @@ class ImageButton {
   HWND hwnd() const { return hwnd_; }
   bool hover() const { return hover_; }
   void SetVisible(bool visible) { ::ShowWindow(hwnd_, visible ? SW_SHOWNA : SW_HIDE); }
-  void Draw(const DRAWITEMSTRUCT& item) const;
+  void Draw(const DRAWITEMSTRUCT& item);
   // Laid out again for another DPI: its place and size, and its pictures.
   void SetDpi(const PixelRect& rect, int dpi);
-  // The side of the square its pictures have.
-  int picture_side() const;
+  // The side of the square its pictures have (loading them when not yet loaded).
+  int picture_side();
 
  private:
   static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   void SetHover(bool hover);
 
-  void LoadImages(int side, int dpi);
+  // The pictures for the side and DPI it has now, unless loaded already.
+  void LoadImages();
 
   HWND hwnd_ = nullptr;  // a child: destroyed with its parent window
   int first_bitmap_;
   int image_count_;
+  int side_;
+  int dpi_;
+  bool loaded_ = false;
   std::array<UniqueBitmap, 4> images_;
   bool hover_ = false;
 };

@@ -282,6 +282,11 @@ void MainWindow::Show() {
   ::PostMessageW(hwnd(), kMakeTooltips, 0, 0);
 }
 
+void MainWindow::AcceptFiles(bool accept) {
+  const LONG_PTR style = ::GetWindowLongPtrW(hwnd(), GWL_EXSTYLE);
+  ::SetWindowLongPtrW(hwnd(), GWL_EXSTYLE, accept ? style | WS_EX_ACCEPTFILES : style & ~WS_EX_ACCEPTFILES);
+}
+
 void MainWindow::OpenSite() const {
   const std::wstring address = Widen(kSiteScheme) + Widen(kSiteAddress);
   if (site_opener_) return site_opener_(address);
@@ -466,7 +471,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_DEVICECHANGE: OnDeviceChange(wp, lp); return TRUE;
     case kMakeTooltips: hints_.MakeTooltips(); return 0;
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp)); return 0;
-    case WM_DESTROY: ::DragAcceptFiles(hwnd(), FALSE); ::PostQuitMessage(0); return 0;
+    case WM_DESTROY: AcceptFiles(false); ::PostQuitMessage(0); return 0;
     default: break;
   }
   if (const auto route = routes_.find(msg); route != routes_.end()) {

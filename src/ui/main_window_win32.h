@@ -66,7 +66,7 @@ class MainWindow : public WindowBase {
   // Shows the window (the first showing and any later one).
   void Show();
   // Files dropped from the shell are taken from here on, until the window is destroyed.
-  void AcceptDrops() { ::DragAcceptFiles(hwnd(), TRUE); }
+  void AcceptDrops() { AcceptFiles(true); }
   // A private message (messages_win32.h) goes to this handler; one handler per message.
   void Route(UINT msg, std::function<void(WPARAM, LPARAM)> handler) { routes_[msg] = std::move(handler); }
   void Close() { ::SendMessageW(hwnd(), WM_CLOSE, 0, 0); }
@@ -84,6 +84,9 @@ class MainWindow : public WindowBase {
   LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) override;
 
  private:
+  // Sets or clears the style that makes the system send dropped files (what DragAcceptFiles
+  // does), without loading the shell's DLL for it.
+  void AcceptFiles(bool accept);
   void CreateControls();
   void MakeFonts();
   void SetIcons();

@@ -17,7 +17,7 @@ using testing::PumpFor;
 using testing::PumpUntil;
 
 // What the button draws for a state.
-std::vector<COLORREF> DrawnFor(const ImageButton& button, UINT item_state) {
+std::vector<COLORREF> DrawnFor(ImageButton& button, UINT item_state) {
   return testing::DrawnPixels(20, 20, ODT_BUTTON, button.hwnd(), item_state,
                               [&](const DRAWITEMSTRUCT& item) { button.Draw(item); });
 }
@@ -37,12 +37,12 @@ std::vector<COLORREF> BitmapPixels(int n) {
 
 TEST(ImageButtonDrawing, DrawsTheImageOfEachStateAndNothingElse) {
   MainWindow window;
-  const ImageButton& params = window.button(ControlId::ParamsButton);  // BITMAP3..6
+  ImageButton& params = window.button(ControlId::ParamsButton);  // BITMAP3..6
   EXPECT_EQ(DrawnFor(params, 0), BitmapPixels(3));
   EXPECT_EQ(DrawnFor(params, ODS_FOCUS), BitmapPixels(3)) << "the focus changes nothing";
   EXPECT_EQ(DrawnFor(params, ODS_SELECTED), BitmapPixels(5));
   EXPECT_EQ(DrawnFor(params, ODS_DISABLED), BitmapPixels(6));
-  const ImageButton& close = window.button(ControlId::CloseButton);  // BITMAP0..2, no fourth
+  ImageButton& close = window.button(ControlId::CloseButton);  // BITMAP0..2, no fourth
   EXPECT_EQ(DrawnFor(close, ODS_SELECTED), BitmapPixels(2));
   EXPECT_EQ(DrawnFor(close, ODS_DISABLED), std::vector<COLORREF>(400, RGB(0, 0, 0))) << "nothing drawn";
   EXPECT_EQ(BitmapPixels(0)[5 * 20 + 5] & 0xFFFFFF, RGB(0xC8, 0xC8, 0xC8)) << "the cross in its exact grey";
@@ -52,7 +52,7 @@ TEST(ImageButtonDrawing, HoverFollowsTheMouseAcrossAClick) {
   MainWindow window;
   window.Show();
   PumpFor(50);
-  const ImageButton& params = window.button(ControlId::ParamsButton);
+  ImageButton& params = window.button(ControlId::ParamsButton);
   RECT rc;
   ::GetWindowRect(params.hwnd(), &rc);
   MouseTo(rc.left + 10, rc.top + 10);
