@@ -176,6 +176,11 @@ std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_i
 
 void AvrdudeLauncherWin32::StopHidden() { held_.reset(); }
 
+void AvrdudeLauncherWin32::EndHidden() {
+  // The reader then finds the stream without a writer and reports the end as for any exit.
+  if (held_ && !held_->exited && held_->ends) ::TerminateProcess(held_->ends->process.get(), 1);
+}
+
 void AvrdudeLauncherWin32::OnHiddenEnded(std::uint32_t run_id) {
   if (held_ && held_->id == run_id) {
     held_->exited = true;  // nothing to terminate
@@ -217,13 +222,18 @@ bool AnsiPathsWin32::Representable(std::string_view text) const {
   return used_default == FALSE;
 }
 
-std::optional<std::string> AnsiPathsWin32::AvrdudeConfig() const {
+std::optional<std::string> AnsiPathsWin32::AvrdudeProgram() const {
   // Where a bare "avrdude.exe" is found: the tool's own folder first, as CreateProcess looks.
   std::array<wchar_t, MAX_PATH> found{};
-  wchar_t* name = nullptr;
-  const DWORD length = ::SearchPathW(nullptr, kProgram, nullptr, MAX_PATH, found.data(), &name);
-  if (length == 0 || length >= MAX_PATH || name == nullptr) return std::nullopt;
-  const std::wstring config = std::wstring(found.data(), name) + L"avrdude.conf";
+  const DWORD length = ::SearchPathW(nullptr, kProgram, nullptr, MAX_PATH, found.data(), nullptr);
+  if (length == 0 || length >= MAX_PATH) return std::nullopt;
+  return Narrow(std::wstring(found.data(), length));
+}
+
+std::optional<std::string> AnsiPathsWin32::AvrdudeConfig() const {
+  const std::optional<std::string> program = AvrdudeProgram();
+  if (!program) return std::nullopt;
+  const std::wstring config = Widen(program->substr(0, program->find_last_of('\\') + 1)) + L"avrdude.conf";
   if (::GetFileAttributesW(config.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
   return Narrow(config);
 }

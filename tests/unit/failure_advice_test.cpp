@@ -18,8 +18,8 @@ std::string Sample(const std::string& name) {
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-constexpr int kPort = 0, kBoard = 1, kMissingFile = 2, kNotHex = 3, kTooLarge = 4, kConfig = 5, kPortSettings = 6,
-              kProgrammer = 7, kNone = -1;
+constexpr int kPort = 0, kBoard = 1, kMissingFile = 2, kTooLarge = 3, kNotHex = 4, kOtherConfig = 5, kConfig = 6,
+              kPortSettings = 7, kProgrammer = 8, kNone = -1;
 
 std::string_view Advice(int row) { return row == kNone ? std::string_view() : kFailureAdvice.at(row).advice; }
 
@@ -50,7 +50,24 @@ TEST(FailureAdvice, OtherVersionsAndUnknownReasons) {
   } cases[] = {
       {"avrdude: ser_open(): can't open device \"\\\\.\\COM9\": The system cannot find the file specified.", kPort},
       {"avrdude ser_open() error: cannot open port \\\\.\\COM3: Access is denied.", kPort},
-      {"Error: unable to open port COM3 for programmer arduino", kPort},
+      // 7.3 and 8.x after sync attempts nothing answered rightly: the port itself had opened.
+      {"Error: unable to open port \\\\.\\COM3 for programmer stk500v1", kBoard},
+      {"avrdude main() error: unable to open port \\\\.\\COM3 for programmer stk500v1", kBoard},
+      {"avrdude.exe: stk500_cmd(): programmer is out of sync", kBoard},
+      {"Error: programmer is out of sync", kBoard},
+      {"avrdude.exe: stk500_getsync(): can't communicate with device: resp=0x14", kBoard},
+      {"avrdude stk500_getsync() error: cannot communicate with device: resp=0x14", kBoard},
+      {"OS error: file missing.hex is not readable: No such file or directory", kMissingFile},
+      {"avrdude.exe: invalid record at line 2 of \"C:\\fw\\x.hex\"", kNotHex},
+      {"Error: invalid record at line 2 of x.hex", kNotHex},
+      {"avrdude.exe: don't know how to deal with rectype=7 at line 3 of C:\\x.hex", kNotHex},
+      // 7.3 names the record "Intel Hex": the size is what is wrong.
+      {"avrdude error: Intel Hex record [0x8000, 0x800f] out of range [0x0000, 0x7fff]", kTooLarge},
+      // avrdude.conf of another version.
+      {"Error: unknown token [C:\\avrdude\\avrdude.conf:399]", kOtherConfig},
+      {"Error: unable to locate AVR XMEGA family common values's data in multi-memory address space", kOtherConfig},
+      {"avrdude.exe: error reading system wide configuration file \"C:\\avrdude\\avrdude.conf\"", kOtherConfig},
+      {"avrdude main() warning: System wide configuration file version ()", kOtherConfig},
       {"avrdude: stk500_recv(): programmer is not responding", kBoard},
       {"avrdude: stk500_getsync() attempt 10 of 10: not in sync: resp=0x3f", kBoard},
       {"avrdude main() error: unable to open programmer stk500v1 on port \\\\.\\COM3", kBoard},
@@ -58,7 +75,8 @@ TEST(FailureAdvice, OtherVersionsAndUnknownReasons) {
       {"avrdude: ERROR: No valid record found in Intel Hex file \"C:\\notes.hex\"", kNotHex},
       {"avrdude: ERROR: address 0x8010 out of range at line 2050 of C:\\big.hex", kTooLarge},
       {"avrdude: can't open config file \"C:\\avrdude\\avrdude.conf\": No such file or directory", kConfig},
-      {"avrdude error: unable to process system wide configuration file C:\\avrdude\\avrdude.conf", kConfig},
+      // Opened but not understood (an unreadable one says "cannot open config file" first).
+      {"avrdude error: unable to process system wide configuration file C:\\avrdude\\avrdude.conf", kOtherConfig},
       {"avrdude main() error: cannot open config file C:\\???\\avrdude.conf: No such file or directory", kConfig},
       // The port opened but refused its settings (7.1's words, then 6.3's): no other program holds it.
       {"avrdude ser_open() error: cannot set com-state for \\\\.\\COM3", kPortSettings},
