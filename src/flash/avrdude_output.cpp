@@ -37,6 +37,7 @@ bool StartsFolded(std::string_view text, std::string_view word) {
 }
 
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsWordChar(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
 
 // The line with every quoted span ("...", '...') and every named path (from "C:\", "C:/" or
 // "\\" to the line's end, as in "-U flash:w:C:\..." too) cut out, so that only avrdude's own
@@ -50,8 +51,8 @@ std::string OwnWords(std::string_view line) {
       if (c == quote) quote = 0;
       out[i] = ' ';
     } else if (c == '"' || c == '\'') {
-      // An apostrophe inside a word ("can't") opens nothing.
-      if (c == '\'' && i > 0 && IsLetter(out[i - 1])) continue;
+      // An apostrophe after a word ("can't", "AVR8EA32's data") opens nothing.
+      if (c == '\'' && i > 0 && IsWordChar(out[i - 1])) continue;
       quote = c;
     } else if ((IsLetter(c) && i + 2 < out.size() && out[i + 1] == ':' && (out[i + 2] == '\\' || out[i + 2] == '/') &&
                 (i == 0 || !IsLetter(out[i - 1]))) ||
