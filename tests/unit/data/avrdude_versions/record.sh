@@ -5,7 +5,7 @@
 # each with its avrdude.exe and avrdude.conf). Each run is as the tool makes it: from the
 # avrdude's folder, with the built-in parameter line
 #   avrdude.exe -F -v -pm328p -cstk500v1 -P\\.\COMn -b<baud> -D -Uflash:w:"<HEX>":i
-# and the standard error going into a pipe. Every HEX file lies in a folder named
+# the standard input empty and the standard error going into a pipe. Every HEX file lies in a folder named
 # "failed builds", whose words must never make a line an error.
 #
 # Usage: tests/unit/data/avrdude_versions/record.sh BUILDS [VERSION...]   (default: 6.3 7.1 7.3 8.1)
@@ -81,7 +81,7 @@ run() {
   (set +e
     cd "$WINEPREFIX/drive_c/$dir" || exit 1
     { "${limit[@]}" wine "C:\\$dir\\avrdude.exe" -F -v -pm328p -cstk500v1 "-P\\\\.\\$port" "-b$baud" -D \
-        "-Uflash:w:$hex:i" 2>&1 1>&3 | cat >"$out.txt"; } 3>/dev/null
+        "-Uflash:w:$hex:i" 2>&1 1>&3 </dev/null | cat >"$out.txt"; } 3>/dev/null
     echo "${PIPESTATUS[0]}" >"$out.rc")
 }
 
