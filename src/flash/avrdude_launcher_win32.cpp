@@ -107,7 +107,6 @@ struct AvrdudeLauncherWin32::HiddenRun {
   std::uint32_t id = 0;
   UniqueKernelHandle job;
   std::shared_ptr<ReaderEnds> ends;
-  UniqueKernelHandle input_write;  // the tool's end of avrdude's input: nothing is ever written
   WorkerThread reader;
   bool exited = false;  // the reader has reported avrdude's exit
 
@@ -130,24 +129,25 @@ AvrdudeLauncherWin32::~AvrdudeLauncherWin32() { StopHidden(); }
 std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_id, const std::string& parameters) {
   StopHidden();
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
-  HANDLE raw[4] = {};
+  HANDLE raw[2] = {};
   if (!::CreatePipe(&raw[0], &raw[1], &inheritable, 0)) return StartErrorText(::GetLastError());
-  UniqueKernelHandle input_read(raw[0]), input_write(raw[1]);
-  if (!::CreatePipe(&raw[2], &raw[3], &inheritable, 0)) return StartErrorText(::GetLastError());
-  UniqueKernelHandle error_read(raw[2]), error_write(raw[3]);
-  // avrdude's standard output is not looked at: it goes nowhere.
+  UniqueKernelHandle error_read(raw[0]), error_write(raw[1]);
+  // avrdude's standard output is not looked at: it goes nowhere. Its input is empty, at its end
+  // at once: 6.3's safemode reads it, and a pipe never written would hold that avrdude for ever.
   UniqueKernelHandle output(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
                                           OPEN_EXISTING, 0, nullptr));
   if (output.get() == INVALID_HANDLE_VALUE) output.release();
-  // The tool's own ends stay with the tool.
-  ::SetHandleInformation(input_write.get(), HANDLE_FLAG_INHERIT, 0);
+  UniqueKernelHandle input(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                         OPEN_EXISTING, 0, nullptr));
+  if (input.get() == INVALID_HANDLE_VALUE) input.release();
+  // The tool's own end stays with the tool.
   ::SetHandleInformation(error_read.get(), HANDLE_FLAG_INHERIT, 0);
 
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
-  startup.hStdInput = input_read.get();
+  startup.hStdInput = input.get();
   startup.hStdOutput = output.get();
   startup.hStdError = error_write.get();
   std::wstring command = CommandLine(parameters);
@@ -164,7 +164,6 @@ std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_i
   run->ends = std::make_shared<ReaderEnds>();
   run->ends->process = Release(info, run->job);
   run->ends->error_read = std::move(error_read);
-  run->input_write = std::move(input_write);
   // avrdude's ends close here (on return), so its exit leaves the stream without a writer.
   run->reader = WorkerThread([target = target_, run_id, ends = run->ends] {
     ReadUntilExit(target, run_id, ends->error_read.get(), ends->process.get());
@@ -175,6 +174,11 @@ std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_i
 }
 
 void AvrdudeLauncherWin32::StopHidden() { held_.reset(); }
+
+void AvrdudeLauncherWin32::EndHidden() {
+  // The reader then finds the stream without a writer and reports the end as for any exit.
+  if (held_ && !held_->exited && held_->ends) ::TerminateProcess(held_->ends->process.get(), 1);
+}
 
 void AvrdudeLauncherWin32::OnHiddenEnded(std::uint32_t run_id) {
   if (held_ && held_->id == run_id) {
@@ -217,13 +221,18 @@ bool AnsiPathsWin32::Representable(std::string_view text) const {
   return used_default == FALSE;
 }
 
-std::optional<std::string> AnsiPathsWin32::AvrdudeConfig() const {
+std::optional<std::string> AnsiPathsWin32::AvrdudeProgram() const {
   // Where a bare "avrdude.exe" is found: the tool's own folder first, as CreateProcess looks.
   std::array<wchar_t, MAX_PATH> found{};
-  wchar_t* name = nullptr;
-  const DWORD length = ::SearchPathW(nullptr, kProgram, nullptr, MAX_PATH, found.data(), &name);
-  if (length == 0 || length >= MAX_PATH || name == nullptr) return std::nullopt;
-  const std::wstring config = std::wstring(found.data(), name) + L"avrdude.conf";
+  const DWORD length = ::SearchPathW(nullptr, kProgram, nullptr, MAX_PATH, found.data(), nullptr);
+  if (length == 0 || length >= MAX_PATH) return std::nullopt;
+  return Narrow(std::wstring(found.data(), length));
+}
+
+std::optional<std::string> AnsiPathsWin32::AvrdudeConfig() const {
+  const std::optional<std::string> program = AvrdudeProgram();
+  if (!program) return std::nullopt;
+  const std::wstring config = Widen(program->substr(0, program->find_last_of('\\') + 1)) + L"avrdude.conf";
   if (::GetFileAttributesW(config.c_str()) == INVALID_FILE_ATTRIBUTES) return std::nullopt;
   return Narrow(config);
 }

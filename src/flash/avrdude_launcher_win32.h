@@ -36,6 +36,7 @@ class AvrdudeLauncherWin32 final : public AvrdudeLauncher {
 
   std::optional<std::string> StartHidden(std::uint32_t run_id, const std::string& parameters) override;
   void StopHidden() override;
+  void EndHidden() override;
   AvrdudeExit RunConsole(const std::string& parameters) override;
 
   // kFlashEnded of the held run: its reader has ended and is joined, its handles released.
@@ -53,6 +54,7 @@ class AnsiPathsWin32 final : public AnsiPaths {
   bool Representable(std::string_view text) const override;
   std::optional<std::string> ShortPath(std::string_view path) const override;
   std::optional<std::string> AvrdudeConfig() const override;
+  std::optional<std::string> AvrdudeProgram() const override;
 };
 
 // A hidden run's progress as kFlashProgress carries it, and back.

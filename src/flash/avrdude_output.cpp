@@ -13,38 +13,134 @@ constexpr std::string_view kWritingHeader = "Writing |";
 constexpr std::string_view kReadingHeader = "Reading |";
 constexpr int kPercentPerHash = 2;
 
-// Words by which avrdude's messages state a failure, in the versions seen in use
-// ("ser_open() error: cannot open port", "stk500_recv(): programmer is not responding",
-// "can't open input file", "verification error, first mismatch").
-constexpr std::array<std::string_view, 11> kErrorWords = {
-    "error", "can't", "cannot", "failed", "not responding", "not in sync", "invalid", "out of range", "mismatch",
-    "no such", "unable"};
+// Words by which 6.3's unmarked messages state a failure ("ser_open(): can't open device",
+// "stk500_recv(): programmer is not responding", "programmer is out of sync", "can't open input
+// file", "don't know how to deal with rectype", "verification error, first mismatch").
+constexpr std::array<std::string_view, 14> kErrorWords = {
+    "error",        "can't",   "cannot",   "failed",      "not responding", "not in sync", "out of sync",
+    "invalid",      "out of range", "mismatch", "no such", "unable",         "don't know",  "do not know"};
 
 // Lines avrdude writes only once the programmer has answered: the part's and the programmer's
 // details (with -v), the device's readiness and signature.
 constexpr std::array<std::string_view, 4> kAnsweredWords = {"AVR Part", "Programmer Type", "initialized",
                                                             "device signature"};
 constexpr std::array<std::string_view, 2> kNoAnswerWords = {"not responding", "not in sync"};
+constexpr std::array<std::string_view, 4> kConfigWords = {"multi-memory address space", "unknown token",
+                                                          "configuration file", "config file"};
 
 bool HoldsAny(std::string_view line, std::span<const std::string_view> words) {
   return std::any_of(words.begin(), words.end(), [line](std::string_view w) { return ContainsFolded(line, w); });
 }
 
+bool StartsFolded(std::string_view text, std::string_view word) {
+  return text.size() >= word.size() && ContainsFolded(text.substr(0, word.size()), word);
+}
+
+bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool IsWordChar(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
+
+// The line with every quoted span ("...", '...') and every named path (from "C:\", "C:/" or
+// "\\" to the line's end, as in "-U flash:w:C:\..." too) cut out, so that only avrdude's own
+// words are left to read.
+std::string OwnWords(std::string_view line) {
+  std::string out(line);
+  char quote = 0;
+  for (std::size_t i = 0; i < out.size(); ++i) {
+    const char c = out[i];
+    if (quote != 0) {
+      if (c == quote) quote = 0;
+      out[i] = ' ';
+    } else if (c == '"' || c == '\'') {
+      // An apostrophe after a word ("can't", "AVR8EA32's data") opens nothing.
+      if (c == '\'' && i > 0 && IsWordChar(out[i - 1])) continue;
+      quote = c;
+    } else if ((IsLetter(c) && i + 2 < out.size() && out[i + 1] == ':' && (out[i + 2] == '\\' || out[i + 2] == '/') &&
+                (i == 0 || !IsLetter(out[i - 1]))) ||
+               (c == '\\' && i + 1 < out.size() && out[i + 1] == '\\')) {
+      out.resize(i);
+      break;
+    }
+  }
+  return out;
+}
+
+// The kind of a message, by the mark each version puts before it.
+enum class Kind { kOther, kError, kWarning, kUnmarked };
+
+// After "avrdude" (7.x): an optional "<function>() ", an optional "OS ", then "error:" or
+// "warning:".
+Kind KindAfterName(std::string_view rest) {
+  if (rest.empty() || rest.front() != ' ') return Kind::kOther;
+  rest.remove_prefix(1);
+  if (const std::size_t call = rest.find("() "); call != std::string_view::npos && call < rest.find(' '))
+    rest.remove_prefix(call + 3);
+  if (rest.starts_with("OS ")) rest.remove_prefix(3);
+  if (rest.starts_with("error:")) return Kind::kError;
+  if (rest.starts_with("warning:")) return Kind::kWarning;
+  return Kind::kOther;
+}
+
+Kind KindOf(std::string_view line) {
+  if (line.empty() || IsBlank(line.front())) return Kind::kOther;  // a detail of the line before
+  if (line.starts_with("avrdude")) {
+    std::string_view rest = line.substr(7);
+    if (rest.starts_with(".exe")) rest.remove_prefix(4);
+    if (rest.starts_with(":")) return Kind::kUnmarked;  // 6.3, or 7.x's information
+    return KindAfterName(rest);
+  }
+  // 8.x: "Error: ", "OS error: ", with -vv "Error <function>() <file> <line>: "; "Warning: ".
+  std::string_view rest = line;
+  if (rest.starts_with("OS ")) rest.remove_prefix(3);
+  if (StartsFolded(rest, "error:")) return Kind::kError;
+  if (rest.starts_with("Error ") && rest.substr(0, rest.find(':')).find("() ") != std::string_view::npos)
+    return Kind::kError;
+  if (StartsFolded(rest, "warning:")) return Kind::kWarning;
+  return Kind::kOther;
+}
+
+// The version a banner line names: "avrdude.exe: Version 6.3, compiled on ...", "avrdude:
+// Version 7.1", "Avrdude version 8.1"; empty for any other line.
+std::string_view VersionIn(std::string_view line) {
+  std::string_view rest = line;
+  if (rest.starts_with("avrdude")) {
+    rest.remove_prefix(7);
+    if (rest.starts_with(".exe")) rest.remove_prefix(4);
+    if (!rest.starts_with(": ")) return {};
+    rest.remove_prefix(2);
+  } else if (rest.starts_with("Avrdude ")) {
+    rest.remove_prefix(8);
+  } else {
+    return {};
+  }
+  if (!StartsFolded(rest, "version ")) return {};
+  rest.remove_prefix(8);
+  rest = rest.substr(0, std::min(rest.find(' '), rest.find(',')));
+  if (rest.empty() || rest.front() < '0' || rest.front() > '9') return {};
+  return rest;
+}
+
 }  // namespace
 
 bool IsErrorLine(std::string_view line) {
-  line = TrimBlanks(line);
-  // avrdude's messages begin with its name ("avrdude: ...", "avrdude ser_open() error: ...")
-  // or, in later versions, with the kind of message; indented lines are details of a table.
-  const bool message = ContainsFolded(line.substr(0, 7), "avrdude") || ContainsFolded(line.substr(0, 5), "error");
-  if (!message || ContainsFolded(line, " warning:")) return false;  // "stk500_getsync() warning: attempt 1 of 10"
-  return std::any_of(kErrorWords.begin(), kErrorWords.end(),
-                     [line](std::string_view w) { return ContainsFolded(line, w); });
+  const Kind kind = KindOf(line);
+  if (kind != Kind::kUnmarked) return kind == Kind::kError;
+  return HoldsAny(OwnWords(line), kErrorWords);
+}
+
+std::string_view AvrdudeVersion(std::string_view output) {
+  while (!output.empty()) {
+    const std::size_t end = std::min(output.find_first_of("\r\n"), output.size());
+    if (const std::string_view version = VersionIn(output.substr(0, end)); !version.empty()) return version;
+    output.remove_prefix(std::min(end + 1, output.size()));
+  }
+  return {};
 }
 
 bool IsSignatureError(std::string_view line) {
   return ContainsFolded(line, "invalid device signature") || ContainsFolded(line, "signature mismatch");
 }
+
+bool IsConfigError(std::string_view line) { return IsErrorLine(line) && HoldsAny(OwnWords(line), kConfigWords); }
 
 void AvrdudeOutputReader::Feed(std::string_view bytes) {
   for (char c : bytes) {
@@ -57,8 +153,24 @@ void AvrdudeOutputReader::Feed(std::string_view bytes) {
 }
 
 void AvrdudeOutputReader::OnLineByte(char c) {
+  if (bar_ != Bar::kNone) {
+    if (bar_part_ == BarPart::kHeader && c == ' ') {
+      bar_part_ = BarPart::kFill;
+    } else if (bar_part_ == BarPart::kFill && (c == '#' || c == '-')) {
+      if (c == '#') ++hashes_;
+      if (progress_.phase != FlashPhase::kNone) progress_.percent = std::min(100, hashes_ * kPercentPerHash);
+    } else if (bar_part_ == BarPart::kFill && c == ' ') {
+      bar_part_ = BarPart::kEnd;
+    } else if (bar_part_ != BarPart::kEnd) {
+      // A message glued to the bar (6.3): the bar's line ends here, the message's begins.
+      EndLine();
+      return OnLineByte(c);
+    }
+    if (line_.size() < kMaxLineBytes) line_.push_back(c);
+    return;
+  }
   if (line_.size() < kMaxLineBytes) line_.push_back(c);
-  if (bar_ == Bar::kNone && line_.size() == kWritingHeader.size()) {
+  if (line_.size() == kWritingHeader.size()) {
     if (line_ == kWritingHeader) {
       bar_ = Bar::kWriting;
       wrote_ = true;
@@ -67,30 +179,33 @@ void AvrdudeOutputReader::OnLineByte(char c) {
     }
     if (bar_ != Bar::kNone) {
       hashes_ = 0;
+      bar_part_ = BarPart::kHeader;
       const FlashPhase phase = bar_ == Bar::kWriting ? FlashPhase::kWriting
                                : wrote_              ? FlashPhase::kVerifying
                                                      : FlashPhase::kNone;
       progress_ = {phase, 0};
     }
-    return;
-  }
-  if (bar_ != Bar::kNone && c == '#') {
-    ++hashes_;
-    if (progress_.phase != FlashPhase::kNone) progress_.percent = std::min(100, hashes_ * kPercentPerHash);
   }
 }
 
 void AvrdudeOutputReader::EndLine() {
+  const bool error = bar_ == Bar::kNone && IsErrorLine(line_);
   if (contact_ == Contact::kWaiting) {
-    if (bar_ != Bar::kNone || HoldsAny(line_, kAnsweredWords)) {
+    const std::string words = OwnWords(line_);
+    if (bar_ != Bar::kNone || HoldsAny(words, kAnsweredWords)) {
       contact_ = Contact::kAnswered;
-    } else if (HoldsAny(line_, kNoAnswerWords)) {
+    } else if (HoldsAny(words, kNoAnswerWords)) {
       contact_ = Contact::kUnanswered;
-    } else if (IsErrorLine(line_)) {
+    } else if (error && !IsConfigError(line_)) {
       contact_ = Contact::kFailed;
     }
   }
-  if (bar_ == Bar::kNone && reason_.empty() && IsErrorLine(line_)) {
+  if (reason_.empty() && bar_ == Bar::kNone && KindOf(line_) == Kind::kWarning &&
+      ContainsFolded(line_, "configuration file version")) {
+    // An avrdude.conf of another version (7.x, 8.x warn and go on): whatever fails after it
+    // most likely fails for it (7.3 with 7.1's file loses step with the board).
+    reason_ = std::string(TrimBlanks(line_));
+  } else if (error && reason_.empty()) {
     if (!IsSignatureError(line_)) {
       reason_ = std::string(TrimBlanks(line_));
     } else if (signature_reason_.empty()) {

@@ -1,5 +1,7 @@
 #include "flash/flash_run.h"
 
+#include <utility>
+
 #include "flash/failure_advice.h"
 #include "flash/hex_check.h"
 #include "settings/settings.h"
@@ -49,7 +51,8 @@ FlashRunner::FlashRunner(Parts parts)
       hidden_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchHidden(); })),
       console_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchConsole(); })),
       hidden_done_timer_(parts_.timers.CreateTimer(FlashTimings::kDoneDelayMs, [this] { OnDoneTimeOver(); })),
-      console_done_timer_(parts_.timers.CreateTimer(FlashTimings::kDoneDelayMs, [this] { OnDoneTimeOver(); })) {}
+      console_done_timer_(parts_.timers.CreateTimer(FlashTimings::kDoneDelayMs, [this] { OnDoneTimeOver(); })),
+      stall_timer_(parts_.timers.CreateTimer(FlashTimings::kStallMs, [this] { OnStalled(); })) {}
 
 void FlashRunner::OnHexRewritten() {
   // A console run's rewrites arrive after it has ended (the window thread waited for it), so
@@ -118,6 +121,8 @@ std::optional<std::string> FlashRunner::BeginLaunch() {
   // The run held so far ends first, in either mode: two avrdudes cannot share the board's port.
   parts_.launcher.StopHidden();
   held_run_.reset();
+  stall_timer_->Stop();
+  wrote_ = stalled_ = false;
   rewritten_during_run_ = false;  // this avrdude reads the file as it is now
   twin_ = -1;
   tried_twin_ = -1;
@@ -142,6 +147,11 @@ void FlashRunner::LaunchHidden() {
     if (const Board* board = BoardAt(parts_.board->board())) twin_ = board->twin;
   }
   whole_output_.clear();
+  version_at_ = std::string::npos;
+  if (const std::optional<std::string> program = parts_.ansi.AvrdudeProgram()) {
+    whole_output_ = *program + "\r\n";
+    version_at_ = program->size();
+  }
   StartHidden(*line);
 }
 
@@ -168,17 +178,39 @@ void FlashRunner::LaunchConsole() {
 }
 
 void FlashRunner::OnHiddenProgress(std::uint32_t run_id, const FlashProgress& progress) {
-  if (held_run_ != run_id) return;
+  if (held_run_ != run_id || stalled_) return;
   parts_.status.ShowProgress(progress);
+  if (progress.phase == FlashPhase::kNone) return;
+  wrote_ = true;
+  stall_timer_->Stop();
+  stall_timer_->Start();
+}
+
+void FlashRunner::OnStalled() {
+  if (!held_run_) return;
+  // Shown now, whether or not avrdude's end is ever reported; its words still come to the
+  // whole output.
+  stalled_ = true;
+  parts_.status.ShowFailure(std::string(FlashReasons::kStalled) + "\n" + std::string(FlashReasons::kWholeOutput));
+  parts_.launcher.EndHidden();
 }
 
 void FlashRunner::OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit) {
   if (held_run_ != run_id) return;
   held_run_.reset();
   twin_ = -1;
+  stall_timer_->Stop();
   whole_output_ += exit.output;
+  const std::string_view version = AvrdudeVersion(whole_output_);
+  if (!version.empty() && version_at_ != std::string::npos)
+    whole_output_.insert(version_at_, ", версия " + std::string(version));
+  version_at_ = std::string::npos;
+  if (std::exchange(stalled_, false)) return;
   if (exit.exit_code != 0) {
     std::string reason = exit.reason.empty() ? FlashReasons::ExitCode(exit.exit_code) : ExplainReason(exit.reason);
+    // An avrdude that gives up by itself (8.x) when the board went silent in the write.
+    if (wrote_ && AdviceFor(exit.reason) == kFailureAdvice[kNoAnswerAdvice].advice)
+      reason = std::string(FlashReasons::kStalled) + "\n" + exit.reason;
     if (tried_twin_ >= 0) {
       const Board* tried = BoardAt(tried_twin_);
       reason += "\n" + FlashReasons::BothSpeeds(BoardAt(tried->twin)->baud, tried->baud);

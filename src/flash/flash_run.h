@@ -38,6 +38,10 @@ enum class ConsoleMode : std::int32_t { kHidden = 0, kShown = 1 };
 struct FlashTimings {
   static constexpr std::uint32_t kStartDelayMs = 100;  // from StartFlashRun to avrdude's start
   static constexpr std::uint32_t kDoneDelayMs = 2000;  // from "Готово." to "Нет изменений."
+  // A hidden run's write or verify without progress this long has lost the board: a page takes
+  // well under a second even at 57600 baud, while avrdude waits out its serial timeout for
+  // every page still to come (minutes), or for ever.
+  static constexpr std::uint32_t kStallMs = 15000;
 };
 
 // Status indices the runs show.
@@ -92,6 +96,9 @@ class AvrdudeLauncher {
   // Ends the hidden run held so far, if any (its avrdude is terminated); nothing more is
   // reported for it. Never waits on the window thread.
   virtual void StopHidden() = 0;
+  // Ends the held hidden run's avrdude without waiting; unlike StopHidden, its end is still
+  // reported to OnHiddenExit, with what it wrote.
+  virtual void EndHidden() = 0;
   // Runs avrdude in a console window of its own and returns once it has exited. The window
   // keeps painting meanwhile; no other event is handled before the return.
   virtual AvrdudeExit RunConsole(const std::string& parameters) = 0;
@@ -107,6 +114,8 @@ class AnsiPaths {
   virtual std::optional<std::string> ShortPath(std::string_view path) const = 0;
   // The avrdude.conf beside the avrdude.exe a run starts, when there is one.
   virtual std::optional<std::string> AvrdudeConfig() const { return std::nullopt; }
+  // The full path of the avrdude.exe a run starts, as the system's search finds it.
+  virtual std::optional<std::string> AvrdudeProgram() const { return std::nullopt; }
 };
 
 // The parameter line as avrdude can read it: unchanged when the ANSI code page holds it;
@@ -129,6 +138,9 @@ struct FlashReasons {
   static constexpr std::string_view kWholeOutput = "Весь вывод avrdude: правый щелчок по картинке.";
   static std::string BothSpeeds(std::string_view first, std::string_view second);
   static std::string TwinChosen(const Board& twin);
+  static constexpr std::string_view kStalled =
+      "Плата перестала отвечать во время записи: проверьте кабель; если у платы нет автосброса, нажмите на ней "
+      "reset; прошейте снова.";
 };
 
 class FlashRunner {
@@ -174,7 +186,8 @@ class FlashRunner {
   // ended and the run goes on at the twin's speed, once.
   void OnHiddenNoAnswer(std::uint32_t run_id, const std::string& output);
 
-  // The last hidden run's parameter line and output (both speeds' when the twin was tried).
+  // The last hidden run's avrdude.exe (its full path, and its version when it named it), then
+  // its parameter line and output (both speeds' when the twin was tried).
   const std::string& whole_output() const { return whole_output_; }
 
   // 1: runs are hidden; 0: runs show the console; anything else (a hand-edited setting):
@@ -195,6 +208,7 @@ class FlashRunner {
   std::optional<std::string> BeginLaunch();
   void StartDoneTimer(OneShotTimer& timer);
   void OnDoneTimeOver();
+  void OnStalled();
 
   Parts parts_;
   ModeToggle console_mode_;
@@ -202,6 +216,7 @@ class FlashRunner {
   std::unique_ptr<OneShotTimer> console_start_timer_;
   std::unique_ptr<OneShotTimer> hidden_done_timer_;
   std::unique_ptr<OneShotTimer> console_done_timer_;
+  std::unique_ptr<OneShotTimer> stall_timer_;  // restarted by each progress of the write and verify
   std::optional<std::uint32_t> held_run_;
   std::uint32_t next_run_id_ = 1;
   // The HEX file was rewritten after avrdude of the current or last run had started.
@@ -212,7 +227,10 @@ class FlashRunner {
   int twin_ = -1;        // the twin a run that finds no answer goes on with
   int tried_twin_ = -1;  // the twin the run went on with
   bool board_noted_ = false;
+  bool wrote_ = false;    // the held run has reached the write
+  bool stalled_ = false;  // the held run was ended for want of progress; its failure is shown
   std::string whole_output_;
+  std::size_t version_at_ = std::string::npos;  // where in whole_output_ the version goes
 };
 
 }  // namespace tamrik

@@ -152,6 +152,25 @@ TEST(FlashRun, ASilentAvrdudeKeepsFlashingUntilTheNextRunEndsIt) {
   EXPECT_EQ(StatusTextOf(tool.main), kFlashing);
 }
 
+// A board gone silent in the middle of the write: avrdude would wait for ever; the tool ends it
+// 15 s after the last progress and says why.
+TEST(FlashRun, AWriteWithoutProgressIsEndedAndSaysTheBoardStoppedAnswering) {
+  Tool tool("err avrdude: writing flash (924 bytes):\\n\\nWriting | \nhashes 5 40\nhang\n");
+  ASSERT_NE(tool.main, nullptr);
+  ClickStatus(tool.main);
+  ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(tool.main).find(kWriting) != std::wstring::npos; }));
+  const unsigned long long writing_at = NowMs();
+  ASSERT_TRUE(tool.WaitForStatus(kFailed, 30000));
+  EXPECT_GE(NowMs() - writing_at, 14000u) << "not before 15 s without progress";
+  // "Плата перестала отвечать во время записи"
+  EXPECT_NE(StatusTextOf(tool.main).find(L"\u041f\u043b\u0430\u0442\u0430 \u043f\u0435\u0440\u0435\u0441\u0442"
+                                         L"\u0430\u043b\u0430 \u043e\u0442\u0432\u0435\u0447\u0430\u0442\u044c"),
+            std::wstring::npos)
+      << Narrow(StatusTextOf(tool.main));
+  ASSERT_EQ(tool.folder.AvrdudeStarts().size(), 1u);
+  EXPECT_TRUE(WaitUntil([&] { return !ProcessRuns(tool.folder.AvrdudeStarts()[0].pid); })) << "avrdude was ended";
+}
+
 TEST(FlashRun, NoAvrdudeOutlivesTheTool) {
   for (const bool abrupt : {false, true}) {
     SCOPED_TRACE(abrupt ? "ended abruptly" : "closed");

@@ -4,7 +4,9 @@
 #   real_setup                  builds and starts what is needed (avrdude, the board, the display)
 #   real_tool DIR PORT HEX AUTO [BOARD]
 #                               starts the tool from DIR (made here) with those settings (the
-#                               board "Uno" unless given); its
+#                               board "Uno" unless given), avrdude.exe and avrdude.conf beside it
+#                               from REAL_AVRDUDE_EXE and REAL_AVRDUDE_CONF (folders; the
+#                               shipped avrdude's unless set); its
 #                               status changes go to DIR/status.log, one stamped line each;
 #                               with REAL_RUSSIAN=1 it runs as on a Russian Windows (code page 1251)
 #   real_start DIR LOG_DIR [LOCALE]  starts the tool already in DIR from there, as Explorer does;
@@ -53,7 +55,8 @@ real_board_start() {
 real_tool() {
   local dir=$1 port=$2 hex=$3 auto=$4 board=${5:-Uno}
   mkdir -p "$dir"
-  cp build/windows/tamrik_uploader.exe "$REAL_AVRDUDE/avrdude.exe" "$REAL_AVRDUDE/avrdude.conf" "$dir/"
+  cp build/windows/tamrik_uploader.exe "${REAL_AVRDUDE_EXE:-$REAL_AVRDUDE}/avrdude.exe" \
+    "${REAL_AVRDUDE_CONF:-$REAL_AVRDUDE}/avrdude.conf" "$dir/"
   # UTF-16, as the tool writes it, so a path in any language reads the same in any code page.
   { printf '\xff\xfe'
     printf '[Init]\r\nHEX=%s\r\nPort=%s\r\nArduino=%s\r\nAuto=%s\r\n' "$(winepath -w "$hex")" "$port" "$board" "$auto" |

@@ -134,6 +134,71 @@ TEST(AvrdudeOutput, OnlyAnUnansweredFirstAttemptCallsForTheOtherSpeed) {
   }
 }
 
+// Each version's own marks tell errors from warnings and information; 6.3 marks nothing, so
+// its words decide, and never the words of a path.
+TEST(AvrdudeOutput, ErrorLinesInEachVersionsForm) {
+  const struct {
+    const char* line;
+    bool error;
+  } cases[] = {
+      {"avrdude.exe: stk500_recv(): programmer is not responding", true},  // 6.3
+      {"avrdude.exe: stk500_cmd(): programmer is out of sync", true},
+      {"avrdude.exe: don't know how to deal with rectype=7 at line 3 of C:\\x.hex", true},
+      {"avrdude.exe: read from file 'C:\\failed builds\\x.hex' failed", true},
+      {"avrdude.exe: reading input file \"C:\\failed builds\\x.hex\"", false},
+      {"avrdude.exe: Device signature = 0x000000 (retrying)", false},
+      {"avrdude.exe done.  Thank you.", false},
+      {"avrdude error: programmer is not responding", true},  // 7.x
+      {"avrdude stk500_recv() error: programmer is not responding", true},
+      {"avrdude OS error: file C:\\x.hex is not readable: No such file or directory", true},
+      {"avrdude ioerror() OS error: file C:\\x.hex is not readable", true},
+      {"avrdude stk500_getsync() warning: attempt 1 of 10: not in sync: resp=0x00", false},
+      {"avrdude main() warning: System wide configuration file version ()", false},
+      {"avrdude: reading input file C:\\failed builds\\x.hex for flash", false},
+      {"avrdude: processing -U flash:w:C:\\failed builds\\x.hex:i", false},
+      {"avrdude: 218 bytes of flash verified", false},
+      {"Error: programmer is not responding", true},  // 8.x
+      {"OS error: file x.hex is not readable: No such file or directory", true},
+      {"Error stk500_recv() stk500.c 79: programmer is not responding", true},
+      {"Warning: attempt 1 of 10: not in sync: resp=0x00", false},
+      {"Reading 218 bytes for flash from input file failed.hex", false},
+      {"Avrdude done.  Thank you.", false},
+      {"        checksum=0x4e, computed checksum=0x4d", false},  // a detail of the line before
+      {" ***failed;", false},
+  };
+  for (const auto& c : cases) EXPECT_EQ(IsErrorLine(c.line), c.error) << c.line;
+}
+
+// 6.3 writes an error on the line of the bar it interrupts: the bar ends where its "#" do, and
+// the error is a line of its own, the reason, wherever the pipe cut the stream.
+TEST(AvrdudeOutput, AnErrorGluedToABarIsALineOfItsOwn) {
+  const std::string text =
+      "avrdude.exe: writing flash (30720 bytes):\r\n\r\nWriting | ##########avrdude.exe: stk500_recv(): "
+      "programmer is not responding\r\navrdude.exe: ser_send(): write error: sorry no info avail\r\n";
+  for (std::size_t piece : {1u, 3u, 11u, 1000u}) {
+    SCOPED_TRACE(piece);
+    AvrdudeOutputReader reader;
+    for (std::size_t at = 0; at < text.size(); at += piece) reader.Feed(std::string_view(text).substr(at, piece));
+    EXPECT_EQ(reader.reason(), "avrdude.exe: stk500_recv(): programmer is not responding");
+    EXPECT_EQ(reader.progress(), (FlashProgress{FlashPhase::kWriting, 20}));
+    EXPECT_FALSE(reader.unanswered()) << "the board had answered";
+  }
+}
+
+TEST(AvrdudeOutput, TheVersionIsReadFromTheBanner) {
+  const struct {
+    const char* output;
+    const char* version;
+  } cases[] = {
+      {"\r\navrdude.exe: Version 6.3, compiled on Dec 16 2016 at 13:33:19\r\n", "6.3"},
+      {"\r\navrdude: Version 7.1\r\n         Copyright the AVRDUDE authors;\r\n", "7.1"},
+      {"Avrdude version 8.1\r\nCopyright see https://github.com/avrdudes/avrdude/blob/main/AUTHORS\r\n", "8.1"},
+      {"avrdude error: programmer is not responding\r\n", ""},  // without -v there is no banner
+      {"avrdude: Version", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(AvrdudeVersion(c.output), c.version) << c.output;
+}
+
 TEST(AvrdudeOutput, AFloodKeepsTheReaderSmall) {
   AvrdudeOutputReader reader;
   const std::string chunk(1 << 20, 'x');

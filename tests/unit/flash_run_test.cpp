@@ -46,6 +46,7 @@ class FakeLauncher : public AvrdudeLauncher {
     return hidden_error;
   }
   void StopHidden() override { log.push_back({clock_.now(), "stop hidden"}); }
+  void EndHidden() override { log.push_back({clock_.now(), "end hidden"}); }
   AvrdudeExit RunConsole(const std::string& parameters) override {
     log.push_back({clock_.now(), "console: " + parameters});
     return console_exit;
@@ -72,8 +73,10 @@ class AsciiPaths : public AnsiPaths {
     return std::string("C:\\FW\\BLINK~1.HEX");
   }
   std::optional<std::string> AvrdudeConfig() const override { return config; }
+  std::optional<std::string> AvrdudeProgram() const override { return program; }
   bool short_names = true;
   std::optional<std::string> config;
+  std::optional<std::string> program;
 };
 
 // The board list as the runs see it: the line at another speed is "-b<baud>".
@@ -362,6 +365,94 @@ TEST_F(FlashRunTest, ABoardWithATwinIsTriedAtTheTwinsSpeedWhenNothingAnswers) {
   runner_.StartFlashRun();
   EXPECT_EQ(sink_.shown.back().what, "status 2");
   EXPECT_EQ(sink_.shown[sink_.shown.size() - 2].what, "note 3: ") << "the note goes with the next run";
+}
+
+// A write or verify that stops making progress has lost the board: the run is ended 15 s after
+// the last progress and says so. Before the write avrdude's own timing holds.
+TEST_F(FlashRunTest, AWriteWithoutProgressFor15sIsEndedAndSaysTheBoardStoppedAnswering) {
+  const std::string stalled =
+      "failure: " + std::string(FlashReasons::kStalled) + WholeOutputLine();
+  const struct {
+    const char* name;
+    std::vector<std::pair<std::uint64_t, FlashProgress>> progress;  // at (ms after avrdude's start)
+    std::optional<std::pair<std::uint64_t, AvrdudeExit>> exit;       // avrdude's own end
+    std::vector<std::string> shown;  // after "0 status 2", the reports of progress left out
+    bool ended;                      // the tool ended avrdude
+  } cases[] = {
+      {"silent from 30 % of the write", {{1000, {FlashPhase::kWriting, 30}}}, std::nullopt,
+       {"16100 " + stalled}, true},
+      {"silent in the verify", {{1000, {FlashPhase::kWriting, 100}}, {2000, {FlashPhase::kVerifying, 20}}},
+       std::nullopt, {"17100 " + stalled}, true},
+      {"slow but going on", {{1000, {FlashPhase::kWriting, 2}}, {15000, {FlashPhase::kWriting, 4}},
+                             {29000, {FlashPhase::kVerifying, 0}}},
+       std::pair<std::uint64_t, AvrdudeExit>{40000, {}}, {"40100 status 3", "42100 status 0"}, false},
+      {"before the write: avrdude's own retries", {}, std::pair<std::uint64_t, AvrdudeExit>{100000, {std::nullopt, 1, "avrdude error: programmer is not responding", {}}},
+       {"100100 failure: " + std::string(kFailureAdvice[kNoAnswerAdvice].advice) +
+        "\navrdude error: programmer is not responding" + WholeOutputLine()},
+       false},
+      {"the signature read (6.3) is no write", {{1000, {FlashPhase::kNone, 0}}},
+       std::pair<std::uint64_t, AvrdudeExit>{30000, {}}, {"30100 status 3", "32100 status 0"}, false},
+      {"8.x gives up by itself in the write", {{1000, {FlashPhase::kWriting, 30}}},
+       std::pair<std::uint64_t, AvrdudeExit>{3000, {std::nullopt, 1, "Error: programmer is not responding", {}}},
+       {"3100 failure: " + std::string(FlashReasons::kStalled) + "\nError: programmer is not responding" +
+        WholeOutputLine()},
+       false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeClock clock;
+    RecordingSink sink{clock};
+    FakeLauncher launcher{clock};
+    FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
+                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, nullptr, nullptr}};
+    runner.ApplyConsoleMode(TData(0));
+    runner.StartFlashRun();
+    clock.Advance(100);
+    for (std::uint64_t t = 0; t <= 120000; t += 100) {
+      for (const auto& [at, p] : c.progress)
+        if (at == t) runner.OnHiddenProgress(1, p);
+      if (c.exit && c.exit->first == t) runner.OnHiddenExit(1, c.exit->second);
+      clock.Advance(100);
+    }
+    std::vector<std::string> shown;
+    for (const auto& s : sink.shown)
+      if (!s.what.starts_with("progress")) shown.push_back(std::to_string(s.at) + " " + s.what);
+    std::vector<std::string> expected = {"0 status 2"};
+    expected.insert(expected.end(), c.shown.begin(), c.shown.end());
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(launcher.log.back().what == "end hidden", c.ended);
+    if (!c.ended) continue;
+    // avrdude's end, when it comes, brings its words to the whole output and nothing else.
+    const std::size_t shown_before = sink.shown.size();
+    runner.OnHiddenExit(1, {std::nullopt, 1, "avrdude.exe: stk500_recv(): programmer is not responding", "words"});
+    EXPECT_EQ(sink.shown.size(), shown_before);
+    EXPECT_EQ(sink.shown.back().what, stalled);
+    EXPECT_TRUE(runner.whole_output().ends_with("words"));
+    EXPECT_FALSE(runner.held_run());
+  }
+}
+
+// The whole output tells which avrdude ran: its full path, and its version when it named it.
+TEST_F(FlashRunTest, TheWholeOutputBeginsWithTheAvrdudeThatRan) {
+  const struct {
+    std::optional<std::string> program;
+    std::string output;
+    std::string first_line;
+  } cases[] = {
+      {"C:\\Arduino\\avrdude.exe", "\r\navrdude.exe: Version 6.3, compiled on Dec 16 2016 at 13:33:19\r\n",
+       "C:\\Arduino\\avrdude.exe, версия 6.3\r\n"},
+      {"C:\\tool\\avrdude.exe", "avrdude: 218 bytes of flash verified\r\n", "C:\\tool\\avrdude.exe\r\n"},
+      {std::nullopt, "Avrdude version 8.1\r\n", ""},
+  };
+  runner_.ApplyConsoleMode(TData(0));
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.first_line);
+    paths_.program = c.program;
+    runner_.StartFlashRun();
+    clock_.Advance(100);
+    runner_.OnHiddenExit(*runner_.held_run(), {std::nullopt, 0, "", c.output});
+    EXPECT_EQ(runner_.whole_output(), c.first_line + "avrdude.exe " + line_ + "\r\n" + c.output);
+  }
 }
 
 TEST_F(FlashRunTest, WhenTheTwinsSpeedFailsTooBothSpeedsAreNamed) {
