@@ -81,6 +81,7 @@ void AvrdudeOutputReader::OnLineByte(char c) {
 }
 
 void AvrdudeOutputReader::EndLine() {
+  if (bar_ != Bar::kNone || HoldsAny(line_, kAnsweredWords)) answered_ = true;
   if (contact_ == Contact::kWaiting) {
     if (bar_ != Bar::kNone || HoldsAny(line_, kAnsweredWords)) {
       contact_ = Contact::kAnswered;

@@ -42,6 +42,9 @@ class AvrdudeOutputReader {
   // any other error: the board's bootloader may listen at another speed. A port that does not
   // open or a file that cannot be read fails first with its own line, so it never counts.
   bool unanswered() const { return contact_ == Contact::kUnanswered; }
+  // True once the programmer has answered, at any attempt: also after a first attempt that
+  // went unanswered (avrdude tries again, and the board may answer then).
+  bool answered() const { return answered_; }
 
  private:
   void EndLine();
@@ -55,6 +58,7 @@ class AvrdudeOutputReader {
   std::string reason_;
   std::string signature_reason_;
   enum class Contact { kWaiting, kAnswered, kUnanswered, kFailed } contact_ = Contact::kWaiting;
+  bool answered_ = false;
 };
 
 // True when the line reads as avrdude's statement of an error (not a warning).
