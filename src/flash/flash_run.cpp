@@ -70,7 +70,7 @@ void FlashRunner::OnHexRewritten() {
   hidden_done_timer_->Stop();
   console_done_timer_->Stop();
   if (held_run_) rewritten_during_run_ = true;
-  pending_read_.reset();  // the bytes on their way are the older file's
+  if (pending_read_) pending_read_->stale = true;  // the bytes on their way may be the older file's
 }
 
 void FlashRunner::OnDoneTimeOver() {
@@ -102,19 +102,23 @@ void FlashRunner::StartFlashRun(FlashTrigger trigger) {
   pending_read_.reset();
   if (RefusedForPort()) return;
   const std::string path = parts_.hex_path();
-  if (parts_.board != nullptr && parts_.hex_reader != nullptr && parts_.board->TemplateUses(3) && !path.empty()) {
-    const PendingRead read{next_read_id_++, trigger, hidden};
-    pending_read_ = read;
-    parts_.hex_reader->Read(read.id, path);  // may answer from inside
-    return;
-  }
+  if (parts_.board != nullptr && parts_.hex_reader != nullptr && parts_.board->TemplateUses(3) && !path.empty())
+    return ReadHexFile(trigger, hidden);
   Decide(PendingRead{0, trigger, hidden}, std::nullopt);
+}
+
+void FlashRunner::ReadHexFile(FlashTrigger trigger, bool hidden) {
+  const PendingRead read{next_read_id_++, trigger, hidden};
+  pending_read_ = read;
+  parts_.hex_reader->Read(read.id, parts_.hex_path());  // may answer from inside
 }
 
 void FlashRunner::OnHexRead(std::uint32_t id, const std::optional<std::string>& bytes) {
   if (!pending_read_ || pending_read_->id != id) return;
   const PendingRead read = *pending_read_;
   pending_read_.reset();
+  // Rewritten while it was read: the rebuilt file is read again, and its verdict decides.
+  if (read.stale) return ReadHexFile(read.trigger, read.hidden);
   Decide(read, bytes);
 }
 

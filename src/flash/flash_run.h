@@ -187,7 +187,8 @@ class FlashRunner {
   // them, and the failure stays until the next change.
   void StartFlashRun(FlashTrigger trigger = FlashTrigger::kClick);
   // The HEX file's bytes for the read with this id (nothing: it cannot be read). A read that a
-  // later run, a rewrite of the file or another path has superseded is dropped.
+  // later run or another path has superseded is dropped; one that a rewrite of the file has
+  // superseded gives way to a read of the rebuilt file, whose verdict decides.
   void OnHexRead(std::uint32_t id, const std::optional<std::string>& bytes);
   // The HEX path now names another file.
   void OnHexPathChanged() { pending_read_.reset(); }
@@ -197,7 +198,7 @@ class FlashRunner {
   // A click on a console button: ConsoleShowButton picks hidden runs, ConsoleHideButton
   // console runs.
   void PickConsoleMode(ConsoleMode mode);
-  // The HEX file was rewritten (before the change is shown); a read on its way is dropped.
+  // The HEX file was rewritten (before the change is shown); a read on its way is made again.
   void OnHexRewritten();
 
   // Reports of a hidden run, on the window thread; those of a run no longer held are dropped.
@@ -224,7 +225,9 @@ class FlashRunner {
     std::uint32_t id;
     FlashTrigger trigger;
     bool hidden;
+    bool stale = false;  // the file was rewritten after the read began
   };
+  void ReadHexFile(FlashTrigger trigger, bool hidden);
   // Shows the failure when the stored port is not listed; true then.
   bool RefusedForPort();
   // Decides on the file's bytes: starts the run, refuses the file, or (a file still being

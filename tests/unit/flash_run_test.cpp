@@ -654,8 +654,9 @@ TEST_F(FlashRunTest, AMissingPortIsSaidAndNothingRuns) {
   EXPECT_TRUE(runner_.held_run());
 }
 
-// The file is read away from the window thread; the run starts when its bytes arrive, and a
-// newer run, a rewrite or another path supersedes bytes still on their way.
+// The file is read away from the window thread; the run starts when its bytes arrive; a newer
+// run or another path supersedes bytes still on their way, and after a rewrite the rebuilt file
+// is read again and decides.
 TEST_F(FlashRunTest, TheRunStartsWhenTheFilesBytesArriveUnlessSuperseded) {
   const std::string blink = ":0400000001020304F2\r\n:00000001FF\r\n";
   runner_.ApplyConsoleMode(TData(0));
@@ -674,7 +675,6 @@ TEST_F(FlashRunTest, TheRunStartsWhenTheFilesBytesArriveUnlessSuperseded) {
     std::function<void()> supersede;
   } cases[] = {
       {"a newer click", [this] { runner_.StartFlashRun(); }},
-      {"a rebuild", [this] { runner_.OnHexRewritten(); }},
       {"another path", [this] { runner_.OnHexPathChanged(); }},
   };
   for (const auto& c : cases) {
@@ -688,6 +688,11 @@ TEST_F(FlashRunTest, TheRunStartsWhenTheFilesBytesArriveUnlessSuperseded) {
     EXPECT_TRUE(sink_.shown.empty());
   }
   runner_.StartFlashRun();
+  runner_.OnHexRewritten();
+  const std::size_t reads = reader_.reads.size();
+  runner_.OnHexRead(reader_.pending.back(), blink);  // the older file's bytes
+  EXPECT_TRUE(sink_.shown.empty());
+  ASSERT_EQ(reader_.reads.size(), reads + 1) << "the rebuilt file is read again";
   const std::uint32_t last = reader_.pending.back();
   runner_.OnHexRead(last, std::string(":0400000001020304F2\r\n"));
   ASSERT_EQ(sink_.shown.size(), 1u);
