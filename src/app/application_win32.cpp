@@ -51,6 +51,7 @@ Application::Application(std::shared_ptr<PortSource> port_source)
                        [this](std::string_view note) { status_.SetNote(StatusNote::kSettings, note); }),
       collapse_timer_(window_->timers().CreateTimer(kCollapseDelayMs, [this] { Collapse(); })),
       launcher_(window_->hwnd()),
+      hex_reader_(window_->hwnd()),
       flash_(FlashRunner::Parts{
           window_->timers(),
           status_,
@@ -62,7 +63,8 @@ Application::Application(std::shared_ptr<PortSource> port_source)
           ShowButton(ControlId::ConsoleShowButton),
           ShowButton(ControlId::ConsoleHideButton),
           &board_choice_,
-          ReadHexFile,
+          &hex_reader_,
+          [this] { return ports_.MissingPort(); },
       }),
       directory_changes_(window_->hwnd()),
       auto_flash_(AutoFlash::Parts{
@@ -82,7 +84,10 @@ Application::Application(std::shared_ptr<PortSource> port_source)
             auto_flash_.OnHexRewritten();
           },
           [this](std::string_view note) { status_.SetNote(StatusNote::kWatch, note); },
-          [this] { auto_flash_.OnHexPathChanged(); },
+          [this] {
+            flash_.OnHexPathChanged();
+            auto_flash_.OnHexPathChanged();
+          },
       }),
       hex_box_(window_->control(ControlId::HexEdit)),
       hex_input_(hex_box_, store_, formatter_, folder_watcher_, panel_) {
@@ -107,6 +112,9 @@ void Application::RouteWorkerMessages() {
   });
   window_->Route(kFlashNoAnswer, [this](WPARAM wp, LPARAM lp) {
     flash_.OnHiddenNoAnswer(static_cast<std::uint32_t>(wp), *TakeOwned<std::string>(lp));
+  });
+  window_->Route(kHexRead, [this](WPARAM wp, LPARAM lp) {
+    flash_.OnHexRead(static_cast<std::uint32_t>(wp), *TakeOwned<std::optional<std::string>>(lp));
   });
   window_->Route(kFlashEnded, [this](WPARAM wp, LPARAM lp) {
     const std::unique_ptr<AvrdudeExit> exit = TakeOwned<AvrdudeExit>(lp);

@@ -87,6 +87,7 @@ class Application : public MainWindowEvents {
   std::unique_ptr<OneShotTimer> collapse_timer_;
   AvrdudeLauncherWin32 launcher_;  // released before the window: ends a held avrdude
   AnsiPathsWin32 ansi_paths_;
+  HexFileReaderWin32 hex_reader_;  // a read still running at the close is let go
   FlashRunner flash_;
   SystemPathCase path_case_;
   DirectoryChangesWin32 directory_changes_;  // released before the window: stops the watch's worker

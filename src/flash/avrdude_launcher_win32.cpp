@@ -1,6 +1,7 @@
 #include "flash/avrdude_launcher_win32.h"
 
 #include <array>
+#include <atomic>
 
 #include "flash/run_output.h"
 #include "win32/messages_win32.h"
@@ -42,7 +43,8 @@ UniqueKernelHandle Release(PROCESS_INFORMATION& info, UniqueKernelHandle& job) {
   return UniqueKernelHandle(info.hProcess);
 }
 
-void ReadUntilExit(HWND target, std::uint32_t run_id, HANDLE error_read, HANDLE process) {
+void ReadUntilExit(HWND target, std::uint32_t run_id, HANDLE error_read, HANDLE process,
+                   std::atomic<bool>& answered) {
   AvrdudeOutputReader reader;
   RunOutput output;
   FlashProgress posted;
@@ -52,6 +54,7 @@ void ReadUntilExit(HWND target, std::uint32_t run_id, HANDLE error_read, HANDLE 
   while (::ReadFile(error_read, buffer.data(), kReadChunk, &got, nullptr) && got > 0) {
     reader.Feed(std::string_view(buffer.data(), got));
     output.Append(std::string_view(buffer.data(), got));
+    if (reader.answered()) answered.store(true);
     if (reader.unanswered() && !unanswered) {
       unanswered = true;
       PostOwned(target, kFlashNoAnswer, run_id, std::make_unique<std::string>(FromCodePage(output.Text())));
@@ -69,6 +72,7 @@ void ReadUntilExit(HWND target, std::uint32_t run_id, HANDLE error_read, HANDLE 
   // was given (cp1251 on a Russian Windows).
   exit->reason = FromCodePage(reader.reason());
   exit->output = FromCodePage(output.Text());
+  exit->answered = reader.answered();
   PostOwned(target, kFlashEnded, run_id, std::move(exit));
 }
 
@@ -101,6 +105,7 @@ std::string StartErrorText(DWORD error) {
 struct ReaderEnds {
   UniqueKernelHandle error_read;
   UniqueKernelHandle process;
+  std::atomic<bool> answered{false};  // the reader has seen the board answer, at any attempt
 };
 
 struct AvrdudeLauncherWin32::HiddenRun {
@@ -166,7 +171,7 @@ std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_i
   run->ends->error_read = std::move(error_read);
   // avrdude's ends close here (on return), so its exit leaves the stream without a writer.
   run->reader = WorkerThread([target = target_, run_id, ends = run->ends] {
-    ReadUntilExit(target, run_id, ends->error_read.get(), ends->process.get());
+    ReadUntilExit(target, run_id, ends->error_read.get(), ends->process.get(), ends->answered);
   });
   if (!run->reader.joinable()) return StartErrorText(::GetLastError());  // the run's release ends avrdude
   held_ = std::move(run);
@@ -179,6 +184,8 @@ void AvrdudeLauncherWin32::EndHidden() {
   // The reader then finds the stream without a writer and reports the end as for any exit.
   if (held_ && !held_->exited && held_->ends) ::TerminateProcess(held_->ends->process.get(), 1);
 }
+
+bool AvrdudeLauncherWin32::HiddenAnswered() const { return held_ && held_->ends && held_->ends->answered.load(); }
 
 void AvrdudeLauncherWin32::OnHiddenEnded(std::uint32_t run_id) {
   if (held_ && held_->id == run_id) {

@@ -37,6 +37,7 @@ class AvrdudeLauncherWin32 final : public AvrdudeLauncher {
   std::optional<std::string> StartHidden(std::uint32_t run_id, const std::string& parameters) override;
   void StopHidden() override;
   void EndHidden() override;
+  bool HiddenAnswered() const override;
   AvrdudeExit RunConsole(const std::string& parameters) override;
 
   // kFlashEnded of the held run: its reader has ended and is joined, its handles released.

@@ -190,8 +190,9 @@ void AvrdudeOutputReader::OnLineByte(char c) {
 
 void AvrdudeOutputReader::EndLine() {
   const bool error = bar_ == Bar::kNone && IsErrorLine(line_);
+  const std::string words = OwnWords(line_);
+  if (bar_ != Bar::kNone || HoldsAny(words, kAnsweredWords)) answered_ = true;
   if (contact_ == Contact::kWaiting) {
-    const std::string words = OwnWords(line_);
     if (bar_ != Bar::kNone || HoldsAny(words, kAnsweredWords)) {
       contact_ = Contact::kAnswered;
     } else if (HoldsAny(words, kNoAnswerWords)) {

@@ -56,6 +56,9 @@ class AvrdudeOutputReader {
   // Errors that come before the port is opened (an avrdude.conf of another version) count
   // neither as the board failing nor as an answer.
   bool unanswered() const { return contact_ == Contact::kUnanswered; }
+  // True once the programmer has answered, at any attempt: also after a first attempt that
+  // went unanswered (avrdude tries again, and the board may answer then).
+  bool answered() const { return answered_; }
 
  private:
   void EndLine();
@@ -72,6 +75,7 @@ class AvrdudeOutputReader {
   std::string reason_;
   std::string signature_reason_;
   enum class Contact { kWaiting, kAnswered, kUnanswered, kFailed } contact_ = Contact::kWaiting;
+  bool answered_ = false;
 };
 
 // True when the line reads as avrdude's statement of an error (not a warning), in the form of

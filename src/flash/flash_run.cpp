@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "flash/failure_advice.h"
-#include "flash/hex_check.h"
 #include "settings/settings.h"
 
 namespace tamrik {
@@ -45,6 +44,20 @@ std::string FlashReasons::TwinChosen(const Board& twin) {
   return "Плата ответила на " + std::string(twin.baud) + " бод: выбрана «" + std::string(twin.name) + "»";
 }
 
+std::string FlashReasons::TwinCannotHold(const Board& board, const Board& twin) {
+  return "Плата не ответила на " + std::string(board.baud) + " бод, а «" + std::string(twin.name) + "» (" +
+         std::string(twin.baud) + " бод) этот файл не вместит.";
+}
+
+std::string FlashReasons::TwinOnlyUnanswered(const Board& board, const Board& twin) {
+  return "Файл велик для «" + std::string(board.name) + "», поэтому пробовал только " + std::string(twin.baud) +
+         " бод («" + std::string(twin.name) + "»): плата не ответила.";
+}
+
+std::string FlashReasons::MissingPort(std::string_view port) {
+  return "Порт " + std::string(port) + " не найден: подключите плату или выберите её порт.";
+}
+
 FlashRunner::FlashRunner(Parts parts)
     : parts_(std::move(parts)),
       console_mode_(parts_.store, kConsoleSetting, parts_.show_console_show_button, parts_.show_console_hide_button),
@@ -60,6 +73,7 @@ void FlashRunner::OnHexRewritten() {
   hidden_done_timer_->Stop();
   console_done_timer_->Stop();
   if (held_run_) rewritten_during_run_ = true;
+  if (pending_read_) pending_read_->stale = true;  // the bytes on their way may be the older file's
 }
 
 void FlashRunner::OnDoneTimeOver() {
@@ -71,10 +85,86 @@ void FlashRunner::ApplyConsoleMode(const TData& v) { console_mode_.Apply(v); }
 
 void FlashRunner::PickConsoleMode(ConsoleMode mode) { console_mode_.Pick(mode); }
 
+std::uint32_t FlashRunner::RoomOf(int index) const {
+  // Another programmer than the bootloader, named by a hand-written line, may use it all.
+  const Board* board = BoardAt(index);
+  return board != nullptr && parts_.board != nullptr && parts_.board->BuiltInTemplate() ? board->room
+                                                                                        : kChipFlashBytes;
+}
+
+int FlashRunner::TwinOfBoard() const {
+  // Only where the line takes the board's baud rate can the twin's speed be tried.
+  if (parts_.board == nullptr || !parts_.board->TemplateUses(2)) return -1;
+  const Board* board = BoardAt(parts_.board->board());
+  return board != nullptr ? board->twin : -1;
+}
+
 void FlashRunner::StartFlashRun(FlashTrigger trigger) {
   const bool hidden = console_mode_.Is(ConsoleMode::kHidden);
   if (!hidden && !console_mode_.Is(ConsoleMode::kShown)) return;
-  if (!HexFileAllows(trigger)) return;
+  pending_read_.reset();
+  if (RefusedForPort()) return;
+  const std::string path = parts_.hex_path();
+  if (parts_.board != nullptr && parts_.hex_reader != nullptr && parts_.board->TemplateUses(3) && !path.empty())
+    return ReadHexFile(trigger, hidden);
+  Decide(PendingRead{0, trigger, hidden}, std::nullopt);
+}
+
+void FlashRunner::ReadHexFile(FlashTrigger trigger, bool hidden) {
+  const PendingRead read{next_read_id_++, trigger, hidden};
+  pending_read_ = read;
+  parts_.hex_reader->Read(read.id, parts_.hex_path());  // may answer from inside
+}
+
+void FlashRunner::OnHexRead(std::uint32_t id, const std::optional<std::string>& bytes) {
+  if (!pending_read_ || pending_read_->id != id) return;
+  const PendingRead read = *pending_read_;
+  pending_read_.reset();
+  // Rewritten while it was read: the rebuilt file is read again, and its verdict decides.
+  if (read.stale) return ReadHexFile(read.trigger, read.hidden);
+  Decide(read, bytes);
+}
+
+bool FlashRunner::RefusedForPort() {
+  if (!parts_.missing_port || (parts_.board != nullptr && !parts_.board->TemplateUses(1))) return false;
+  const std::string port = parts_.missing_port();
+  if (port.empty()) return false;
+  Refuse(FlashReasons::MissingPort(port));
+  return true;
+}
+
+void FlashRunner::Decide(const PendingRead& read, const std::optional<std::string>& bytes) {
+  const int board = parts_.board != nullptr ? parts_.board->board() : -1;
+  const int twin = TwinOfBoard();
+  const std::uint32_t room = RoomOf(board);
+  std::optional<std::uint32_t> size;
+  std::optional<HexVerdict> twin_verdict;
+  bool twin_only = false;
+  if (bytes) {  // a file that cannot be read: avrdude says why
+    const HexVerdict verdict = CheckHex(*bytes, room);
+    if (twin >= 0) twin_verdict = CheckHex(*bytes, RoomOf(twin));
+    if (verdict.kind == HexVerdict::Kind::kFits) {
+      size = verdict.size;
+    } else if (verdict.kind == HexVerdict::Kind::kUnfinished && read.trigger == FlashTrigger::kAuto) {
+      return;
+    } else if (verdict.kind == HexVerdict::Kind::kTooLarge && twin_verdict &&
+               twin_verdict->kind == HexVerdict::Kind::kFits) {
+      // Only a board at the twin's speed can hold it: that speed alone is tried.
+      twin_only = true;
+      size = twin_verdict->size;
+    } else {
+      return Refuse(HexFailureText(verdict, room));
+    }
+  }
+  hex_size_ = size;
+  room_ = room;
+  twin_verdict_ = twin_verdict;
+  twin_only_ = twin_only;
+  twin_only_reason_ = twin_only ? FlashReasons::TwinOnlyUnanswered(*BoardAt(board), *BoardAt(twin)) : std::string();
+  Begin(read.hidden);
+}
+
+void FlashRunner::Begin(bool hidden) {
   // A "Нет изменений." still pending from an earlier run must not replace "Прошиваю ..."
   // while this one goes on.
   hidden_done_timer_->Stop();
@@ -87,25 +177,19 @@ void FlashRunner::StartFlashRun(FlashTrigger trigger) {
   (hidden ? hidden_start_timer_ : console_start_timer_)->Start();
 }
 
-bool FlashRunner::HexFileAllows(FlashTrigger trigger) {
-  hex_size_.reset();
-  if (parts_.board == nullptr || !parts_.read_file || !parts_.board->TemplateUses(3)) return true;
-  const std::string path = parts_.hex_path();
-  const std::optional<std::string> text = path.empty() ? std::nullopt : parts_.read_file(path);
-  if (!text) return true;  // avrdude says why it cannot read it
-  // Another programmer than the bootloader, named by a hand-written line, may use it all.
-  const Board* board = BoardAt(parts_.board->board());
-  room_ = board != nullptr && parts_.board->BuiltInTemplate() ? board->room : kChipFlashBytes;
-  const HexVerdict verdict = CheckHex(*text, room_);
-  if (verdict.kind == HexVerdict::Kind::kFits) {
-    hex_size_ = verdict.size;
-    return true;
-  }
-  if (verdict.kind == HexVerdict::Kind::kUnfinished && trigger == FlashTrigger::kAuto) return false;
+void FlashRunner::Refuse(std::string_view reason) {
+  // What the run that is not going to start would have ended, ends here.
+  hidden_start_timer_->Stop();
+  console_start_timer_->Stop();
   hidden_done_timer_->Stop();
   console_done_timer_->Stop();
-  parts_.status.ShowFailure(HexFailureText(verdict, room_));
-  return false;
+  if (held_run_) {
+    parts_.launcher.StopHidden();
+    held_run_.reset();
+  }
+  rewritten_during_run_ = false;
+  twin_ = -1;
+  parts_.status.ShowFailure(reason);
 }
 
 std::optional<std::string> FlashRunner::Readable(const std::string& line) {
@@ -126,6 +210,13 @@ std::optional<std::string> FlashRunner::BeginLaunch() {
   rewritten_during_run_ = false;  // this avrdude reads the file as it is now
   twin_ = -1;
   tried_twin_ = -1;
+  if (RefusedForPort()) return std::nullopt;  // the port went while the run waited to start
+  const int twin = TwinOfBoard();
+  if (twin_only_ && twin >= 0) {
+    tried_twin_ = twin;
+    return Readable(parts_.board->LineAtBaud(BoardAt(twin)->baud));
+  }
+  twin_ = twin;
   return Readable(parts_.parameters());
 }
 
@@ -142,10 +233,6 @@ void FlashRunner::StartHidden(const std::string& line) {
 void FlashRunner::LaunchHidden() {
   const std::optional<std::string> line = BeginLaunch();
   if (!line) return;
-  // Only where the line takes the board's baud rate can the twin's speed be tried.
-  if (parts_.board != nullptr && parts_.board->TemplateUses(2)) {
-    if (const Board* board = BoardAt(parts_.board->board())) twin_ = board->twin;
-  }
   whole_output_.clear();
   version_at_ = std::string::npos;
   if (const std::optional<std::string> program = parts_.ansi.AvrdudeProgram()) {
@@ -157,13 +244,34 @@ void FlashRunner::LaunchHidden() {
 
 void FlashRunner::OnHiddenNoAnswer(std::uint32_t run_id, const std::string& output) {
   if (held_run_ != run_id || twin_ < 0) return;
-  tried_twin_ = twin_;
+  const int twin = twin_;
   twin_ = -1;
+  // The report was posted; avrdude kept trying meanwhile and may have reached the board.
+  if (parts_.launcher.HiddenAnswered()) return;
+  whole_output_ += output + "\r\n";
+  const Board& board = *BoardAt(BoardAt(twin)->twin);
+  if (twin_verdict_ && twin_verdict_->kind != HexVerdict::Kind::kFits) {
+    return Refuse(FlashReasons::TwinCannotHold(board, *BoardAt(twin)) + "\n" +
+                  HexFailureText(*twin_verdict_, RoomOf(twin)) + "\n" + std::string(FlashReasons::kWholeOutput));
+  }
+  tried_twin_ = twin;
   parts_.launcher.StopHidden();
   held_run_.reset();
-  whole_output_ += output + "\r\n";
-  if (const std::optional<std::string> line = Readable(parts_.board->LineAtBaud(BoardAt(tried_twin_)->baud)))
+  if (const std::optional<std::string> line = Readable(parts_.board->LineAtBaud(BoardAt(twin)->baud)))
     StartHidden(*line);
+}
+
+void FlashRunner::KeepTwin() {
+  parts_.board->Choose(tried_twin_);
+  board_noted_ = true;
+  parts_.status.SetNote(StatusNote::kBoard, FlashReasons::TwinChosen(*BoardAt(tried_twin_)));
+}
+
+void FlashRunner::ShowDone() {
+  parts_.status.ShowStatus(FlashStatus::kDone);
+  // The room of the board that answered.
+  if (hex_size_) parts_.status.ShowDetail(SizeText(*hex_size_, tried_twin_ >= 0 ? RoomOf(tried_twin_) : room_));
+  if (tried_twin_ >= 0) KeepTwin();
 }
 
 void FlashRunner::LaunchConsole() {
@@ -172,8 +280,7 @@ void FlashRunner::LaunchConsole() {
   const AvrdudeExit exit = parts_.launcher.RunConsole(*line);
   if (exit.start_error) return parts_.status.ShowFailure(*exit.start_error);
   if (exit.exit_code != 0) return parts_.status.ShowFailure(FlashReasons::ExitCode(exit.exit_code));
-  parts_.status.ShowStatus(FlashStatus::kDone);
-  if (hex_size_) parts_.status.ShowDetail(SizeText(*hex_size_, room_));
+  ShowDone();
   console_done_timer_->Start();
 }
 
@@ -211,21 +318,18 @@ void FlashRunner::OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit) {
     // An avrdude that gives up by itself (8.x) when the board went silent in the write.
     if (wrote_ && AdviceFor(exit.reason) == kFailureAdvice[kNoAnswerAdvice].advice)
       reason = std::string(FlashReasons::kStalled) + "\n" + exit.reason;
-    if (tried_twin_ >= 0) {
+    if (tried_twin_ >= 0 && !exit.answered) {
       const Board* tried = BoardAt(tried_twin_);
-      reason += "\n" + FlashReasons::BothSpeeds(BoardAt(tried->twin)->baud, tried->baud);
+      reason += "\n" + (twin_only_ ? twin_only_reason_ : FlashReasons::BothSpeeds(BoardAt(tried->twin)->baud, tried->baud));
     }
     reason += "\n";
     reason += FlashReasons::kWholeOutput;
-    return parts_.status.ShowFailure(reason);
+    parts_.status.ShowFailure(reason);
+    // A board that answered at the twin's speed is the twin, whatever failed after.
+    if (tried_twin_ >= 0 && exit.answered) KeepTwin();
+    return;
   }
-  parts_.status.ShowStatus(FlashStatus::kDone);
-  if (hex_size_) parts_.status.ShowDetail(SizeText(*hex_size_, room_));
-  if (tried_twin_ >= 0) {
-    parts_.board->Choose(tried_twin_);
-    board_noted_ = true;
-    parts_.status.SetNote(StatusNote::kBoard, FlashReasons::TwinChosen(*BoardAt(tried_twin_)));
-  }
+  ShowDone();
   hidden_done_timer_->Start();
 }
 

@@ -27,6 +27,7 @@
 #include "core/timer.h"
 #include "flash/avrdude_output.h"
 #include "flash/board_table.h"
+#include "flash/hex_check.h"
 #include "flash/mode_toggle.h"
 #include "settings/settings_store.h"
 
@@ -82,6 +83,7 @@ struct AvrdudeExit {
   std::uint32_t exit_code = 0;
   std::string reason;  // hidden runs: the error line avrdude gave, empty when none
   std::string output;  // hidden runs: what avrdude wrote (bounded, see RunOutput), as UTF-8
+  bool answered = false;  // hidden runs: the board's bootloader answered at some attempt
 };
 
 // Starts avrdude.exe (a bare program name, found by the system's search rule) with a
@@ -99,9 +101,23 @@ class AvrdudeLauncher {
   // Ends the held hidden run's avrdude without waiting; unlike StopHidden, its end is still
   // reported to OnHiddenExit, with what it wrote.
   virtual void EndHidden() = 0;
+  // True once the held hidden run's avrdude has been seen reaching the board, at any attempt:
+  // asked again before a run that reported no answer is ended, since the report was posted
+  // and avrdude goes on trying meanwhile.
+  virtual bool HiddenAnswered() const { return false; }
   // Runs avrdude in a console window of its own and returns once it has exited. The window
   // keeps painting meanwhile; no other event is handled before the return.
   virtual AvrdudeExit RunConsole(const std::string& parameters) = 0;
+};
+
+// Reads the HEX file away from the window thread (a file on a network share that does not
+// answer must not freeze the window). Its bytes, or nothing when it cannot be read, come
+// later, on the window thread, to FlashRunner::OnHexRead with the id given here; a reader may
+// also answer from inside Read.
+class HexFileReader {
+ public:
+  virtual ~HexFileReader() = default;
+  virtual void Read(std::uint32_t id, const std::string& path) = 0;
 };
 
 // avrdude reads its command line in the system's ANSI code page.
@@ -141,6 +157,13 @@ struct FlashReasons {
   static constexpr std::string_view kStalled =
       "Плата перестала отвечать во время записи: проверьте кабель; если у платы нет автосброса, нажмите на ней "
       "reset; прошейте снова.";
+  // The board did not answer at its own speed, and the twin it may be cannot hold the file.
+  static std::string TwinCannotHold(const Board& board, const Board& twin);
+  // Only the twin's room holds the file, so only the twin's speed was tried, and nothing
+  // answered there.
+  static std::string TwinOnlyUnanswered(const Board& board, const Board& twin);
+  // The stored port is not among the system's ports.
+  static std::string MissingPort(std::string_view port);
 };
 
 class FlashRunner {
@@ -157,33 +180,46 @@ class FlashRunner {
     std::function<void(bool)> show_console_hide_button;
     // The board and its line; without it the HEX file is not checked and no twin is tried.
     RunBoard* board = nullptr;
-    // The file's bytes, or nothing when it cannot be read.
-    std::function<std::optional<std::string>(const std::string& path)> read_file;
+    // Reads the HEX file for its check; without it the file is not checked.
+    HexFileReader* hex_reader = nullptr;
+    // The stored port's name when no port is selected because the system does not list it
+    // (once the ports have been scanned); empty otherwise.
+    std::function<std::string()> missing_port;
   };
 
   explicit FlashRunner(Parts parts);
   FlashRunner(const FlashRunner&) = delete;
   FlashRunner& operator=(const FlashRunner&) = delete;
 
-  // Reads the HEX file first (when the line names it): a file that cannot be flashed shows the
-  // failure status and no run starts; one still being written, in auto-flash mode, changes
-  // nothing (its next rewrite decides).
+  // A stored port the system does not list is said (the failure status) and nothing runs.
+  // Otherwise the HEX file is read first (when the line names it), and the run starts when its
+  // bytes arrive (OnHexRead): a file that cannot be flashed is refused; one still being
+  // written, in auto-flash mode, changes nothing (its next rewrite decides). A refusal is the
+  // end of a run: a start still pending and the run held are ended, as a new run would end
+  // them, and the failure stays until the next change.
   void StartFlashRun(FlashTrigger trigger = FlashTrigger::kClick);
+  // The HEX file's bytes for the read with this id (nothing: it cannot be read). A read that a
+  // later run or another path has superseded is dropped; one that a rewrite of the file has
+  // superseded gives way to a read of the rebuilt file, whose verdict decides.
+  void OnHexRead(std::uint32_t id, const std::optional<std::string>& bytes);
+  // The HEX path now names another file.
+  void OnHexPathChanged() { pending_read_.reset(); }
   // The stored value (ModeToggle::Apply): ConsoleShowButton ("Показывать консоль") names
   // console runs, ConsoleHideButton ("Прятать консоль") hidden ones.
   void ApplyConsoleMode(const TData& v);
   // A click on a console button: ConsoleShowButton picks hidden runs, ConsoleHideButton
   // console runs.
   void PickConsoleMode(ConsoleMode mode);
-  // The HEX file was rewritten (before the change is shown).
+  // The HEX file was rewritten (before the change is shown); a read on its way is made again.
   void OnHexRewritten();
 
   // Reports of a hidden run, on the window thread; those of a run no longer held are dropped.
   void OnHiddenProgress(std::uint32_t run_id, const FlashProgress& progress);
   void OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit);
   // A hidden run's avrdude found nothing answering its first attempt (output: what it wrote
-  // so far). For a board with a twin, on a line that takes the baud rate, that avrdude is
-  // ended and the run goes on at the twin's speed, once.
+  // so far). For a board with a twin, on a line that takes the baud rate, unless avrdude has
+  // reached the board since (the launcher is asked again), that avrdude is ended and the run
+  // goes on at the twin's speed, once; a file the twin's room cannot hold is refused instead.
   void OnHiddenNoAnswer(std::uint32_t run_id, const std::string& output);
 
   // The last hidden run's avrdude.exe (its full path, and its version when it named it), then
@@ -197,7 +233,32 @@ class FlashRunner {
   std::optional<std::uint32_t> held_run() const { return held_run_; }
 
  private:
-  bool HexFileAllows(FlashTrigger trigger);
+  // A file whose verdict may start a run.
+  struct PendingRead {
+    std::uint32_t id;
+    FlashTrigger trigger;
+    bool hidden;
+    bool stale = false;  // the file was rewritten after the read began
+  };
+  void ReadHexFile(FlashTrigger trigger, bool hidden);
+  // Shows the failure when the stored port is not listed; true then.
+  bool RefusedForPort();
+  // Decides on the file's bytes: starts the run, refuses the file, or (a file still being
+  // written, in auto-flash mode) does nothing.
+  void Decide(const PendingRead& read, const std::optional<std::string>& bytes);
+  // Status 2, then the start timer of the mode.
+  void Begin(bool hidden);
+  // The end of a run that will not start: the pending start and the held run end, and the
+  // failure shows.
+  void Refuse(std::string_view reason);
+  // The room of the board at index for the line in use.
+  std::uint32_t RoomOf(int index) const;
+  // The twin the current board may be, where the line takes its baud rate; -1 when none.
+  int TwinOfBoard() const;
+  // The twin tried is kept as the board, and the note says so.
+  void KeepTwin();
+  // "Готово." with what the file takes of the room of the board that answered.
+  void ShowDone();
   // The line as avrdude can read it, or nothing (and the failure shown).
   std::optional<std::string> Readable(const std::string& line);
   void StartHidden(const std::string& line);
@@ -221,9 +282,15 @@ class FlashRunner {
   std::uint32_t next_run_id_ = 1;
   // The HEX file was rewritten after avrdude of the current or last run had started.
   bool rewritten_during_run_ = false;
-  // The HEX file checked at the start of the run: its size and the room for it.
+  std::optional<PendingRead> pending_read_;
+  std::uint32_t next_read_id_ = 1;
+  // The HEX file checked for the run: its size, the room for it, and its verdict against the
+  // twin's room (nothing when not checked).
   std::optional<std::uint32_t> hex_size_;
   std::uint32_t room_ = kChipFlashBytes;
+  std::optional<HexVerdict> twin_verdict_;
+  bool twin_only_ = false;  // only the twin's room holds the file: only its speed is tried
+  std::string twin_only_reason_;
   int twin_ = -1;        // the twin a run that finds no answer goes on with
   int tried_twin_ = -1;  // the twin the run went on with
   bool board_noted_ = false;

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "win32/handle_win32.h"
+#include "win32/messages_win32.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
@@ -25,6 +26,14 @@ std::optional<std::string> ReadHexFile(const std::string& path) {
     return std::nullopt;
   text.resize(got);
   return text;
+}
+
+void HexFileReaderWin32::Read(std::uint32_t id, const std::string& path) {
+  worker_.JoinOrLetGo(0);  // never waits: an older read that has not ended goes on by itself
+  worker_ = WorkerThread([target = target_, id, path] {
+    PostOwned(target, kHexRead, id, std::make_unique<std::optional<std::string>>(ReadHexFile(path)));
+  });
+  if (!worker_.joinable()) PostOwned(target_, kHexRead, id, std::make_unique<std::optional<std::string>>());
 }
 
 }  // namespace tamrik::win32

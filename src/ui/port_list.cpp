@@ -108,6 +108,12 @@ std::string PortList::Port() const {
   return PortNumber(stored) ? PortNameUpper(stored) : std::string();
 }
 
+std::string PortList::MissingPort() const {
+  if (!listed_ || SelectedPort() != nullptr) return {};
+  const std::string stored = ToText(ReadSetting(parts_.store, kPortSetting));
+  return PortNumber(stored) ? PortNameUpper(stored) : std::string();
+}
+
 void PortList::OnPicked(int /*index*/) {
   parts_.formatter.Compose();
   const SerialPort* port = SelectedPort();

@@ -80,6 +80,9 @@ class PortList {
   // has ended, when there is no list to select from yet, the stored port if it names one the
   // scan could list (so a run started meanwhile goes to the stored port).
   std::string Port() const;
+  // The stored port's name when, the ports scanned, none is selected because the system does
+  // not list it (the board is unplugged); empty otherwise.
+  std::string MissingPort() const;
   bool scanning() const { return scan_ != Scan::kNone; }
 
  private:

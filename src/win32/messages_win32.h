@@ -21,6 +21,9 @@ enum PrivateMessage : UINT {
   // A hidden run's avrdude found nothing answering its first attempt. wParam: the run id;
   // lParam: std::string* (its output so far, as UTF-8).
   kFlashNoAnswer,
+  // The HEX file read for a run's check. wParam: the read id; lParam:
+  // std::optional<std::string>* (its bytes; nothing when it cannot be read).
+  kHexRead,
   // The folder watch (flash/folder_watcher_win32.h carries the payload types); wParam: the
   // watch id.
   // The watch is in place. lParam: std::optional<std::uint64_t>* (the HEX file's stamp).

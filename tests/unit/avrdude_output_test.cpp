@@ -105,25 +105,30 @@ TEST(AvrdudeOutput, OnlyAnUnansweredFirstAttemptCallsForTheOtherSpeed) {
     const char* name;
     std::string text;
     bool unanswered;
+    bool answered;  // at any attempt
   } cases[] = {
-      {"success", Sample("success"), false},
-      {"no_board: silence at this speed", Sample("no_board"), true},
-      {"no_port", Sample("no_port"), false},
-      {"busy_port", Sample("busy_port"), false},
-      {"missing_hex", Sample("missing_hex"), false},
-      {"not_hex", Sample("not_hex"), false},
-      {"too_large", Sample("too_large"), false},
-      {"no_config", Sample("no_config"), false},
-      {"board_killed: silence after the programmer answered", Sample("board_killed"), false},
+      {"success", Sample("success"), false, true},
+      {"no_board: silence at this speed", Sample("no_board"), true, false},
+      {"no_port", Sample("no_port"), false, false},
+      {"busy_port", Sample("busy_port"), false, false},
+      {"missing_hex", Sample("missing_hex"), false, false},
+      {"not_hex", Sample("not_hex"), false, true},
+      {"too_large", Sample("too_large"), false, true},
+      {"no_config", Sample("no_config"), false, false},
+      {"board_killed: silence after the programmer answered", Sample("board_killed"), false, true},
       {"the first line of the first attempt is enough",
        "         Overriding Baud Rate          : 57600\r\navrdude stk500_recv() error: programmer is not responding\r\n",
-       true},
+       true, false},
       {"without -v, as 7.1 words it then",
        "avrdude error: programmer is not responding\r\navrdude warning: attempt 1 of 10: not in sync: resp=0x00\r\n",
-       true},
+       true, false},
       {"a garbled answer at the wrong speed",
-       "avrdude stk500_getsync() warning: attempt 1 of 10: not in sync: resp=0x30\r\n", true},
-      {"not yet: the line has not ended", "avrdude stk500_recv() error: programmer is not resp", false},
+       "avrdude stk500_getsync() warning: attempt 1 of 10: not in sync: resp=0x30\r\n", true, false},
+      {"not yet: the line has not ended", "avrdude stk500_recv() error: programmer is not resp", false, false},
+      {"answered at the second attempt: the first report stands, the answer is seen",
+       "avrdude warning: attempt 1 of 10: not in sync: resp=0x00\r\n"
+       "avrdude: AVR device initialized and ready to accept instructions\r\n",
+       true, true},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -131,6 +136,7 @@ TEST(AvrdudeOutput, OnlyAnUnansweredFirstAttemptCallsForTheOtherSpeed) {
     AvrdudeOutputReader reader;
     for (std::size_t at = 0; at < c.text.size(); at += 5) reader.Feed(std::string_view(c.text).substr(at, 5));
     EXPECT_EQ(reader.unanswered(), c.unanswered);
+    EXPECT_EQ(reader.answered(), c.answered);
   }
 }
 

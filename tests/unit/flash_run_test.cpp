@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +49,7 @@ class FakeLauncher : public AvrdudeLauncher {
   }
   void StopHidden() override { log.push_back({clock_.now(), "stop hidden"}); }
   void EndHidden() override { log.push_back({clock_.now(), "end hidden"}); }
+  bool HiddenAnswered() const override { return answered; }
   AvrdudeExit RunConsole(const std::string& parameters) override {
     log.push_back({clock_.now(), "console: " + parameters});
     return console_exit;
@@ -54,6 +57,7 @@ class FakeLauncher : public AvrdudeLauncher {
   std::vector<Shown> log;
   std::optional<std::string> hidden_error;
   AvrdudeExit console_exit;
+  bool answered = false;  // what the held run's reader has seen by now
 
  private:
   const testing::FakeClock& clock_;
@@ -83,16 +87,55 @@ class AsciiPaths : public AnsiPaths {
 class FakeBoard : public RunBoard {
  public:
   int board() const override { return index; }
-  bool TemplateUses(int n) const override { return n == 2 ? uses_baud : n == 3 ? uses_hex : true; }
+  bool TemplateUses(int n) const override { return n == 1 ? uses_port : n == 2 ? uses_baud : uses_hex; }
   bool BuiltInTemplate() const override { return built_in; }
   std::string LineAtBaud(std::string_view baud) const override { return "-b" + std::string(baud); }
   void Choose(int i) override { chosen.push_back(i); }
   int index = 0;
+  bool uses_port = true;
   bool uses_baud = true;
   bool uses_hex = true;
   bool built_in = true;
   std::vector<int> chosen;
 };
+
+// The HEX file as the worker reads it: at once (from inside Read), or when the test hands the
+// bytes over.
+class FakeHexReader : public HexFileReader {
+ public:
+  void Read(std::uint32_t id, const std::string& path) override {
+    reads.push_back(path);
+    if (at_once && runner != nullptr) {
+      runner->OnHexRead(id, file);
+    } else {
+      pending.push_back(id);
+    }
+  }
+  FlashRunner* runner = nullptr;
+  bool at_once = true;
+  std::optional<std::string> file;  // nothing: it cannot be read
+  std::vector<std::string> reads;
+  std::vector<std::uint32_t> pending;
+};
+
+// An Intel HEX file of this many bytes from address 0.
+std::string HexOfSize(std::uint32_t bytes) {
+  static constexpr char kDigits[] = "0123456789ABCDEF";
+  std::string text;
+  for (std::uint32_t a = 0; a < bytes; a += 16) {
+    const std::uint8_t count = static_cast<std::uint8_t>(std::min<std::uint32_t>(16, bytes - a));
+    std::string line = ":";
+    std::uint8_t sum = 0;
+    for (std::uint8_t b : {count, static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a), std::uint8_t{0}}) {
+      line += {kDigits[b >> 4], kDigits[b & 15]};
+      sum = static_cast<std::uint8_t>(sum + b);
+    }
+    line += std::string(2u * count, '0');
+    const std::uint8_t check = static_cast<std::uint8_t>(-sum);
+    text += line + kDigits[check >> 4] + kDigits[check & 15] + "\r\n";
+  }
+  return text + ":00000001FF\r\n";
+}
 
 // The failure status of a hidden run ends with where to read avrdude's whole output.
 std::string WholeOutputLine() { return "\n" + std::string(FlashReasons::kWholeOutput); }
@@ -110,10 +153,8 @@ class FlashRunTest : public ::testing::Test {
             [this](bool v) { buttons_.push_back(std::string("show ") + (v ? "1" : "0")); },
             [this](bool v) { buttons_.push_back(std::string("hide ") + (v ? "1" : "0")); },
             &board_,
-            [this](const std::string& path) -> std::optional<std::string> {
-              files_read_.push_back(path);
-              return file_;
-            }};
+            &reader_,
+            [this] { return missing_port_; }};
   }
   std::vector<std::string> Shown() const {
     std::vector<std::string> out;
@@ -130,9 +171,10 @@ class FlashRunTest : public ::testing::Test {
   std::string hex_ = "C:\\fw\\blink.hex";
   std::vector<std::string> buttons_;
   FakeBoard board_;
-  std::optional<std::string> file_;  // the HEX file's text; nothing: it cannot be read
-  std::vector<std::string> files_read_;
+  FakeHexReader reader_;
+  std::string missing_port_;
   FlashRunner runner_{Parts()};
+  FlashRunTest() { reader_.runner = &runner_; }
 };
 
 TEST_F(FlashRunTest, ConsoleModeAppliesTheXorRuleInItsOrder) {
@@ -307,7 +349,7 @@ TEST_F(FlashRunTest, ARewriteDuringARunOrAfterDoneIsNeverFollowedByNoChanges) {
     FakeLauncher launcher{clock};
     launcher.console_exit = {std::nullopt, c.exit_code, "", {}};
     FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
-                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, nullptr, nullptr}};
+                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, nullptr, nullptr, {}}};
     runner.ApplyConsoleMode(TData(c.console));
     runner.StartFlashRun();
     bool rewritten = false;
@@ -490,7 +532,7 @@ TEST_F(FlashRunTest, TheTwinIsNeverTriedWhereItCannotHelp) {
     board.index = c.board;
     board.uses_baud = c.uses_baud;
     FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
-                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, &board, nullptr}};
+                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, &board, nullptr, {}}};
     runner.ApplyConsoleMode(TData(c.console));
     runner.StartFlashRun();
     clock.Advance(100);
@@ -504,18 +546,7 @@ TEST_F(FlashRunTest, TheTwinIsNeverTriedWhereItCannotHelp) {
 TEST_F(FlashRunTest, TheHexFileIsCheckedBeforeAvrdudeRuns) {
   const std::string blink = ":0400000001020304F2\r\n:00000001FF\r\n";
   const std::string unfinished = ":0400000001020304F2\r\n";
-  std::string big;
-  for (std::uint32_t a = 0; a < 31008; a += 16) {
-    std::uint8_t sum = static_cast<std::uint8_t>(16 + (a >> 8) + (a & 0xFF));
-    static constexpr char kDigits[] = "0123456789ABCDEF";
-    std::string line = ":10";
-    for (std::uint8_t b : {static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a), std::uint8_t{0}})
-      line += {kDigits[b >> 4], kDigits[b & 15]};
-    line += std::string(32, '0');
-    const std::uint8_t check = static_cast<std::uint8_t>(-sum);
-    big += line + kDigits[check >> 4] + kDigits[check & 15] + "\r\n";
-  }
-  big += ":00000001FF\r\n";
+  const std::string big = HexOfSize(31008);
   const struct {
     const char* name;
     std::optional<std::string> file;
@@ -527,7 +558,7 @@ TEST_F(FlashRunTest, TheHexFileIsCheckedBeforeAvrdudeRuns) {
   } cases[] = {
       {"a sketch that fits", blink, 0, true, FlashTrigger::kClick,
        {"status 2", "status 3", "detail: 4 байт из 32 256 (0 %)"}, true},
-      {"31 008 bytes for a Nano", big, 1, true, FlashTrigger::kClick,
+      {"31 008 bytes for a Pro Mini", big, 2, true, FlashTrigger::kClick,
        {"failure: HEX-файл больше памяти платы: 31 008 из 30 720 байт.\nУменьшите скетч или проверьте тип платы."},
        false},
       {"31 008 bytes for a Nano 115200", big, 4, true, FlashTrigger::kClick,
@@ -541,6 +572,10 @@ TEST_F(FlashRunTest, TheHexFileIsCheckedBeforeAvrdudeRuns) {
        {"failure: HEX-файл оборван: в нём нет последней строки.\nСоберите прошивку заново."}, false},
       {"a file that cannot be read: avrdude says why", std::nullopt, 0, true, FlashTrigger::kClick,
        {"status 2", "status 3"}, true},
+      {"31 008 bytes for a Nano: only its twin can hold them", big, 1, true, FlashTrigger::kClick,
+       {"status 2", "status 3", "detail: 31 008 байт из 32 256 (96 %)",
+        "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»"},
+       true},
   };
   runner_.ApplyConsoleMode(TData(0));
   for (const auto& c : cases) {
@@ -548,7 +583,7 @@ TEST_F(FlashRunTest, TheHexFileIsCheckedBeforeAvrdudeRuns) {
     clock_.Advance(10000);
     sink_.shown.clear();
     launcher_.log.clear();
-    file_ = c.file;
+    reader_.file = c.file;
     board_.index = c.board;
     board_.built_in = c.built_in;
     runner_.StartFlashRun(c.trigger);
@@ -559,11 +594,203 @@ TEST_F(FlashRunTest, TheHexFileIsCheckedBeforeAvrdudeRuns) {
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(!launcher_.log.empty(), c.launched);
   }
-  EXPECT_EQ(files_read_.back(), hex_);
+  EXPECT_EQ(reader_.reads.back(), hex_);
   board_.uses_hex = false;  // a line without the HEX path: nothing to read
-  files_read_.clear();
+  reader_.reads.clear();
   runner_.StartFlashRun();
-  EXPECT_TRUE(files_read_.empty());
+  EXPECT_TRUE(reader_.reads.empty());
+}
+
+// The twin switch with the file's room in view: the twin's run is checked against the twin's
+// room; a file only the twin can hold goes at the twin's speed at once; a board that answered
+// at the twin's speed is the twin, whatever failed after; "Готово." names the room of the
+// board that answered; and a first avrdude that reached the board after it reported no answer
+// goes on.
+TEST_F(FlashRunTest, TheTwinSwitchWeighsTheFileAgainstTheTwinsRoom) {
+  const std::string too_much_for_57600 = "HEX-файл больше памяти платы: 31 008 из 30 720 байт.\n"
+                                         "Уменьшите скетч или проверьте тип платы.";
+  const struct {
+    const char* name;
+    int board;
+    std::uint32_t size;
+    bool answered_since;        // the first avrdude's reader has seen the board since its report
+    std::optional<AvrdudeExit> exit;  // of the run held at the end, if one is
+    std::vector<std::string> launches;
+    std::vector<std::string> shown;
+    std::vector<int> chosen;
+  } cases[] = {
+      {"Nano 115200 on a 2 KB-bootloader board: refused before the twin runs", 4, 31008, false, std::nullopt,
+       {"hidden 1: " + line_, "stop hidden"},
+       {"status 2", "failure: Плата не ответила на 115200 бод, а «Nano» (57600 бод) этот файл не вместит.\n" +
+                        too_much_for_57600 + WholeOutputLine()},
+       {}},
+      {"Nano with a sketch only Optiboot's room holds: 115200 at once", 1, 31000, false,
+       AvrdudeExit{std::nullopt, 0, "", {}, true},
+       {"hidden 1: -b115200"},
+       {"status 2", "status 3", "detail: 31 000 байт из 32 256 (96 %)",
+        "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»"},
+       {4}},
+      {"the same where nothing answers at 115200", 1, 31000, false,
+       AvrdudeExit{std::nullopt, 1, "avrdude stk500_recv() error: programmer is not responding", {}, false},
+       {"hidden 1: -b115200"},
+       {"status 2", "failure: " + ExplainReason("avrdude stk500_recv() error: programmer is not responding") +
+                        "\nФайл велик для «Nano», поэтому пробовал только 115200 бод («Nano 115200»): плата не "
+                        "ответила." + WholeOutputLine()},
+       {}},
+      {"answered at the twin's speed, then the verify failed: the twin is kept, no \"neither\"", 1, 4, false,
+       AvrdudeExit{std::nullopt, 1, "avrdude: verification error, first mismatch at byte 0x0000", {}, true},
+       {"hidden 1: " + line_, "stop hidden", "hidden 2: -b115200"},
+       {"status 2", "failure: " + ExplainReason("avrdude: verification error, first mismatch at byte 0x0000") +
+                        WholeOutputLine(),
+        "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»"},
+       {4}},
+      {"done at the twin's speed: the size against the twin's room", 4, 31008 - 1000, false,
+       AvrdudeExit{std::nullopt, 0, "", {}, true},
+       {"hidden 1: " + line_, "stop hidden", "hidden 2: -b57600"},
+       {"status 2", "status 3", "detail: 30 008 байт из 30 720 (98 %)",
+        "note 3: Плата ответила на 57600 бод: выбрана «Nano»"},
+       {1}},
+      {"asked again: the board answered on avrdude's second attempt", 1, 4, true,
+       AvrdudeExit{std::nullopt, 0, "", {}, true},
+       {"hidden 1: " + line_},
+       {"status 2", "status 3", "detail: 4 байт из 30 720 (0 %)"},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeClock clock;
+    RecordingSink sink{clock};
+    FakeLauncher launcher{clock};
+    FakeBoard board;
+    board.index = c.board;
+    FakeHexReader reader;
+    reader.file = HexOfSize(c.size);
+    FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
+                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, &board, &reader, {}}};
+    reader.runner = &runner;
+    runner.ApplyConsoleMode(TData(0));
+    runner.StartFlashRun();
+    clock.Advance(100);
+    launcher.answered = c.answered_since;
+    runner.OnHiddenNoAnswer(1, "not responding");
+    if (c.exit && runner.held_run()) runner.OnHiddenExit(*runner.held_run(), *c.exit);
+    clock.Advance(1000);
+    std::vector<std::string> launches;
+    for (const auto& l : launcher.log)
+      if (l.at > 0 && !(l.what == "stop hidden" && launches.empty())) launches.push_back(l.what);
+    EXPECT_EQ(launches, c.launches);
+    std::vector<std::string> shown;
+    for (const auto& s : sink.shown) shown.push_back(s.what);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(board.chosen, c.chosen);
+    if (!c.exit) {
+      EXPECT_FALSE(runner.held_run()) << "a refusal leaves no run held";
+    }
+  }
+}
+
+// A refused file ends the run: the click's pending start and the run held, and its reason
+// stays; neither the older run's "Готово." nor "Прошивка изменилась!" replaces it.
+TEST_F(FlashRunTest, ARefusalEndsThePendingStartAndTheHeldRun) {
+  const std::string refusal = "failure: HEX-файл оборван: в нём нет последней строки.\nСоберите прошивку заново.";
+  runner_.ApplyConsoleMode(TData(0));
+  reader_.file = ":0400000001020304F2\r\n:00000001FF\r\n";
+  runner_.StartFlashRun();
+  clock_.Advance(50);  // its start is pending
+  reader_.file = ":0400000001020304F2\r\n";
+  runner_.StartFlashRun();
+  clock_.Advance(10000);
+  EXPECT_TRUE(launcher_.log.empty()) << "the pending start was ended";
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "50 " + refusal}));
+
+  sink_.shown.clear();
+  reader_.file = ":0400000001020304F2\r\n:00000001FF\r\n";
+  runner_.StartFlashRun();
+  clock_.Advance(100);
+  ASSERT_EQ(runner_.held_run(), 1u);
+  runner_.OnHexRewritten();  // during the run
+  reader_.file = ":0400000001020304F2\r\n";
+  runner_.StartFlashRun();
+  EXPECT_EQ(launcher_.log.back().what, "stop hidden") << "the held run ended as a new run would end it";
+  EXPECT_FALSE(runner_.held_run());
+  runner_.OnHiddenExit(1, {});  // its end, already on its way: dropped
+  clock_.Advance(10000);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"10050 status 2", "10150 " + refusal}));
+}
+
+// A stored port the system no longer lists is said; avrdude would only fail on "\\.\".
+TEST_F(FlashRunTest, AMissingPortIsSaidAndNothingRuns) {
+  const std::string said = "failure: Порт COM9 не найден: подключите плату или выберите её порт.";
+  runner_.ApplyConsoleMode(TData(0));
+  missing_port_ = "COM9";
+  runner_.StartFlashRun();
+  runner_.StartFlashRun(FlashTrigger::kAuto);
+  clock_.Advance(5000);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 " + said, "0 " + said}));
+  EXPECT_TRUE(launcher_.log.empty());
+  EXPECT_TRUE(reader_.reads.empty()) << "the file is not read for a run that cannot start";
+
+  sink_.shown.clear();
+  missing_port_.clear();
+  runner_.StartFlashRun();
+  missing_port_ = "COM9";  // gone while the run waited to start
+  clock_.Advance(100);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"5000 status 2", "5100 " + said}));
+  EXPECT_FALSE(runner_.held_run());
+
+  sink_.shown.clear();
+  board_.uses_port = false;  // a hand-written line names its own port
+  runner_.StartFlashRun();
+  clock_.Advance(100);
+  EXPECT_TRUE(runner_.held_run());
+}
+
+// The file is read away from the window thread; the run starts when its bytes arrive; a newer
+// run or another path supersedes bytes still on their way, and after a rewrite the rebuilt file
+// is read again and decides.
+TEST_F(FlashRunTest, TheRunStartsWhenTheFilesBytesArriveUnlessSuperseded) {
+  const std::string blink = ":0400000001020304F2\r\n:00000001FF\r\n";
+  runner_.ApplyConsoleMode(TData(0));
+  reader_.at_once = false;
+  runner_.StartFlashRun();
+  clock_.Advance(1000);
+  EXPECT_TRUE(sink_.shown.empty()) << "nothing shown or started while the file is read";
+  EXPECT_TRUE(launcher_.log.empty());
+  runner_.OnHexRead(reader_.pending.back(), blink);
+  clock_.Advance(100);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"1000 status 2"}));
+  EXPECT_EQ(runner_.held_run(), 1u);
+
+  const struct {
+    const char* name;
+    std::function<void()> supersede;
+  } cases[] = {
+      {"a newer click", [this] { runner_.StartFlashRun(); }},
+      {"another path", [this] { runner_.OnHexPathChanged(); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.shown.clear();
+    runner_.StartFlashRun();
+    const std::uint32_t superseded = reader_.pending.back();
+    c.supersede();
+    runner_.OnHexRead(superseded, blink);
+    clock_.Advance(1000);
+    EXPECT_TRUE(sink_.shown.empty());
+  }
+  runner_.StartFlashRun();
+  runner_.OnHexRewritten();
+  const std::size_t reads = reader_.reads.size();
+  runner_.OnHexRead(reader_.pending.back(), blink);  // the older file's bytes
+  EXPECT_TRUE(sink_.shown.empty());
+  ASSERT_EQ(reader_.reads.size(), reads + 1) << "the rebuilt file is read again";
+  const std::uint32_t last = reader_.pending.back();
+  runner_.OnHexRead(last, std::string(":0400000001020304F2\r\n"));
+  ASSERT_EQ(sink_.shown.size(), 1u);
+  EXPECT_EQ(sink_.shown.back().what,
+            "failure: HEX-файл оборван: в нём нет последней строки.\nСоберите прошивку заново.");
+  runner_.OnHexRead(last, blink);
+  EXPECT_EQ(sink_.shown.size(), 1u) << "bytes are taken once";
 }
 
 TEST(WithConfigPath, GivesAvrdudeItsConfigurationWhereTheCodePageLacksTheFolder) {

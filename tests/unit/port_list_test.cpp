@@ -140,12 +140,13 @@ TEST(PortList, SlowFirstScanFillsTheListAfterTheStartAndARunMeanwhileUsesTheStor
     std::optional<const char*> stored;
     const char* port_meanwhile;  // what the line holds before the scan has ended
     const char* port_after;
+    const char* missing_after = "";  // a stored port the scan did not list, said at a run
   } cases[] = {
       {std::nullopt, "", "COM3"},  // nothing stored: no port until the first one is listed
       {"com10", "COM10", "COM10"},
-      {"COM7", "COM7", ""},  // stored but absent: gone once the scan has shown it missing
+      {"COM7", "COM7", "", "COM7"},  // stored but absent: gone once the scan has shown it missing
       {"COM*", "", "COM3"},  // a pattern names no port before there is a list
-      {"COM256", "COM256", ""},
+      {"COM256", "COM256", "", "COM256"},
       {"COM0", "", ""},
       {"COM257", "", ""},
       {"COM010", "", ""},
@@ -164,6 +165,7 @@ TEST(PortList, SlowFirstScanFillsTheListAfterTheStartAndARunMeanwhileUsesTheStor
     EXPECT_TRUE(w.ports.scanning());
     EXPECT_EQ(w.list.Count(), 0) << "the window is shown before the scan has ended";
     EXPECT_EQ(w.formatter.line(), std::string("[") + c.port_meanwhile + "]");
+    EXPECT_EQ(w.ports.MissingPort(), "") << "before the scan, a run goes to the stored port";
 
     w.clock.Advance(2999);
     EXPECT_EQ(w.list.Count(), 0);
@@ -172,6 +174,7 @@ TEST(PortList, SlowFirstScanFillsTheListAfterTheStartAndARunMeanwhileUsesTheStor
     EXPECT_EQ(ItemsOf(w.list), (std::vector<std::string>{"COM3", "COM10"}));
     EXPECT_EQ(w.list.SelectedText(), c.port_after);
     EXPECT_EQ(w.formatter.line(), std::string("[") + c.port_after + "]") << "composed when the scan ends";
+    EXPECT_EQ(w.ports.MissingPort(), c.missing_after);
     EXPECT_TRUE(w.store.writes().empty());
   }
 }

@@ -9,6 +9,9 @@
 // It ends when the window it watched is gone.
 // With --notice it only sends the tool's window the system's "devices changed" notice, as
 // Windows does when a device is plugged in or out, and ends.
+// With --port PREFIX it waits (30 s at most) until the tool's port list holds items and its
+// selected one begins with PREFIX, or, for an empty PREFIX, none is selected: a port scan has
+// ended with that result. Exit code 0 then, 1 otherwise.
 #include <windows.h>
 #include <dbt.h>
 
@@ -24,6 +27,8 @@ namespace {
 
 constexpr wchar_t kMainClass[] = L"TamrikUploaderMainForm";
 constexpr int kStatusId = static_cast<int>(tamrik::ControlId::StatusImage);
+constexpr int kPortListId = static_cast<int>(tamrik::ControlId::PortCombo);
+constexpr DWORD kPortWaitMs = 30000;
 constexpr DWORD kPollMs = 50;
 
 // Writes the bytes as they are: to a pipe or a file they arrive as UTF-8.
@@ -91,6 +96,27 @@ Search SearchWindows() {
   return search;
 }
 
+// True once the port list holds items and the selected one begins with the prefix (none is
+// selected, for an empty prefix).
+bool PortListed(const std::wstring& prefix) {
+  HWND main = FindWindowW(kMainClass, nullptr);
+  HWND list = main != nullptr ? GetDlgItem(main, kPortListId) : nullptr;
+  DWORD_PTR count = 0;
+  if (list == nullptr || !SendMessageTimeoutW(list, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 1000, &count) ||
+      static_cast<LRESULT>(count) <= 0)
+    return false;
+  DWORD_PTR selected = 0;
+  if (!SendMessageTimeoutW(list, CB_GETCURSEL, 0, 0, SMTO_ABORTIFHUNG, 1000, &selected)) return false;
+  if (prefix.empty() || static_cast<LRESULT>(selected) < 0) return prefix.empty() && static_cast<LRESULT>(selected) < 0;
+  wchar_t text[256] = {};
+  DWORD_PTR length = 0;
+  if (!SendMessageTimeoutW(list, CB_GETLBTEXTLEN, selected, 0, SMTO_ABORTIFHUNG, 1000, &length) || length >= 256 ||
+      !SendMessageTimeoutW(list, CB_GETLBTEXT, selected, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 1000,
+                           &length))
+    return false;
+  return std::wstring(text).compare(0, prefix.size(), prefix) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -103,6 +129,15 @@ int main(int argc, char** argv) {
                    SendMessageTimeoutW(tool, WM_DEVICECHANGE, DBT_DEVNODES_CHANGED, 0, SMTO_NORMAL, 5000, &result)
                ? 0
                : 1;
+  }
+  if (argc > 2 && std::strcmp(argv[1], "--port") == 0) {
+    const std::wstring prefix = tamrik::win32::Widen(argv[2]);
+    for (DWORD waited = 0; waited < kPortWaitMs; waited += kPollMs) {
+      if (PortListed(prefix)) return 0;
+      Sleep(kPollMs);
+    }
+    std::fprintf(stderr, "status_watch: the port list did not show \"%s\"\n", argv[2]);
+    return 1;
   }
   HWND main = nullptr;
   bool seen = false;
