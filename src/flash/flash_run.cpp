@@ -31,20 +31,21 @@ std::string WithConfigPath(const std::string& line, const AnsiPaths& paths) {
   return "-C \"" + *short_path + "\" " + line;
 }
 
-std::string FlashReasons::ExitCode(std::uint32_t code) {
-  return "avrdude завершился с кодом " + std::to_string(code);
+std::string FlashReasons::ExitCode(const Texts& texts, std::uint32_t code) {
+  return texts.Format(TextId::kExitCode, {std::to_string(code)});
 }
 
-std::string FlashReasons::BothSpeeds(std::string_view first, std::string_view second) {
-  return "Плата не ответила ни на " + std::string(first) + ", ни на " + std::string(second) + " бод.";
+std::string FlashReasons::BothSpeeds(const Texts& texts, std::string_view first, std::string_view second) {
+  return texts.Format(TextId::kBothSpeeds, {first, second});
 }
 
-std::string FlashReasons::TwinChosen(const Board& twin) {
-  return "Плата ответила на " + std::string(twin.baud) + " бод: выбрана «" + std::string(twin.name) + "»";
+std::string FlashReasons::TwinChosen(const Texts& texts, const Board& twin) {
+  return texts.Format(TextId::kTwinChosen, {twin.baud, twin.name});
 }
 
-FlashRunner::FlashRunner(Parts parts)
+FlashRunner::FlashRunner(Parts parts, Texts texts)
     : parts_(std::move(parts)),
+      texts_(texts),
       console_mode_(parts_.store, kConsoleSetting, parts_.show_console_show_button, parts_.show_console_hide_button),
       hidden_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchHidden(); })),
       console_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchConsole(); })),
@@ -101,14 +102,14 @@ bool FlashRunner::HexFileAllows(FlashTrigger trigger) {
   if (verdict.kind == HexVerdict::Kind::kUnfinished && trigger == FlashTrigger::kAuto) return false;
   hidden_done_timer_->Stop();
   console_done_timer_->Stop();
-  parts_.status.ShowFailure(HexFailureText(verdict, room_));
+  parts_.status.ShowFailure(HexFailureText(verdict, room_, texts_));
   return false;
 }
 
 std::optional<std::string> FlashRunner::Readable(const std::string& line) {
   const std::optional<std::string> ansi = ParametersForAnsi(line, parts_.hex_path(), parts_.ansi);
   if (!ansi) {
-    parts_.status.ShowFailure(FlashReasons::kUnreadablePath);
+    parts_.status.ShowFailure(texts_[TextId::kUnreadablePath]);
     return std::nullopt;
   }
   return WithConfigPath(*ansi, parts_.ansi);
@@ -161,9 +162,9 @@ void FlashRunner::LaunchConsole() {
   if (!line) return;
   const AvrdudeExit exit = parts_.launcher.RunConsole(*line);
   if (exit.start_error) return parts_.status.ShowFailure(*exit.start_error);
-  if (exit.exit_code != 0) return parts_.status.ShowFailure(FlashReasons::ExitCode(exit.exit_code));
+  if (exit.exit_code != 0) return parts_.status.ShowFailure(FlashReasons::ExitCode(texts_, exit.exit_code));
   parts_.status.ShowStatus(FlashStatus::kDone);
-  if (hex_size_) parts_.status.ShowDetail(SizeText(*hex_size_, room_));
+  if (hex_size_) parts_.status.ShowDetail(SizeText(*hex_size_, room_, texts_));
   console_done_timer_->Start();
 }
 
@@ -178,21 +179,21 @@ void FlashRunner::OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit) {
   twin_ = -1;
   whole_output_ += exit.output;
   if (exit.exit_code != 0) {
-    std::string reason = exit.reason.empty() ? FlashReasons::ExitCode(exit.exit_code) : ExplainReason(exit.reason);
+    std::string reason = exit.reason.empty() ? FlashReasons::ExitCode(texts_, exit.exit_code) : ExplainReason(exit.reason, texts_);
     if (tried_twin_ >= 0) {
       const Board* tried = BoardAt(tried_twin_);
-      reason += "\n" + FlashReasons::BothSpeeds(BoardAt(tried->twin)->baud, tried->baud);
+      reason += "\n" + FlashReasons::BothSpeeds(texts_, BoardAt(tried->twin)->baud, tried->baud);
     }
     reason += "\n";
-    reason += FlashReasons::kWholeOutput;
+    reason += texts_[TextId::kWholeOutput];
     return parts_.status.ShowFailure(reason);
   }
   parts_.status.ShowStatus(FlashStatus::kDone);
-  if (hex_size_) parts_.status.ShowDetail(SizeText(*hex_size_, room_));
+  if (hex_size_) parts_.status.ShowDetail(SizeText(*hex_size_, room_, texts_));
   if (tried_twin_ >= 0) {
     parts_.board->Choose(tried_twin_);
     board_noted_ = true;
-    parts_.status.SetNote(StatusNote::kBoard, FlashReasons::TwinChosen(*BoardAt(tried_twin_)));
+    parts_.status.SetNote(StatusNote::kBoard, FlashReasons::TwinChosen(texts_, *BoardAt(tried_twin_)));
   }
   hidden_done_timer_->Start();
 }

@@ -92,7 +92,8 @@ class FakeBoard : public RunBoard {
 };
 
 // The failure status of a hidden run ends with where to read avrdude's whole output.
-std::string WholeOutputLine() { return "\n" + std::string(FlashReasons::kWholeOutput); }
+const Texts kRussian(Language::kRussian);
+std::string WholeOutputLine() { return "\n" + std::string(kRussian[TextId::kWholeOutput]); }
 
 class FlashRunTest : public ::testing::Test {
  protected:
@@ -129,7 +130,7 @@ class FlashRunTest : public ::testing::Test {
   FakeBoard board_;
   std::optional<std::string> file_;  // the HEX file's text; nothing: it cannot be read
   std::vector<std::string> files_read_;
-  FlashRunner runner_{Parts()};
+  FlashRunner runner_{Parts(), kRussian};
 };
 
 TEST_F(FlashRunTest, ConsoleModeAppliesTheXorRuleInItsOrder) {
@@ -189,7 +190,7 @@ TEST_F(FlashRunTest, FailuresShowTheFailureStatusWithTheirReasonAndStay) {
     std::string shown;
   } cases[] = {
       {"exit 1 with a reason line", std::nullopt, {std::nullopt, 1, "avrdude: ser_open(): can't open device", {}},
-       "failure: " + std::string(kFailureAdvice[0].advice) + "\navrdude: ser_open(): can't open device" + WholeOutputLine()},
+       "failure: " + std::string(kRussian[kFailureAdvice[0].advice]) + "\navrdude: ser_open(): can't open device" + WholeOutputLine()},
       {"exit 1 with a reason the advice does not know", std::nullopt, {std::nullopt, 1, "avrdude: something new", {}},
        "failure: avrdude: something new" + WholeOutputLine()},
       {"exit 1 without one", std::nullopt, {std::nullopt, 1, "", {}}, "failure: avrdude завершился с кодом 1" + WholeOutputLine()},
@@ -271,7 +272,7 @@ TEST_F(FlashRunTest, APathTheAnsiCodePageCannotHoldGoesToAvrdudeInItsShortForm) 
   paths_.short_names = false;  // a volume without short names
   runner_.StartFlashRun();
   clock_.Advance(100);
-  EXPECT_EQ(sink_.shown.back().what, "failure: " + std::string(FlashReasons::kUnreadablePath));
+  EXPECT_EQ(sink_.shown.back().what, "failure: " + std::string(kRussian[TextId::kUnreadablePath]));
   EXPECT_EQ(launcher_.log.back().what, "stop hidden") << "nothing started";
 }
 
@@ -304,7 +305,7 @@ TEST_F(FlashRunTest, ARewriteDuringARunOrAfterDoneIsNeverFollowedByNoChanges) {
     FakeLauncher launcher{clock};
     launcher.console_exit = {std::nullopt, c.exit_code, "", {}};
     FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
-                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, nullptr, nullptr}};
+                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, nullptr, nullptr}, kRussian};
     runner.ApplyConsoleMode(TData(c.console));
     runner.StartFlashRun();
     bool rewritten = false;
@@ -372,7 +373,7 @@ TEST_F(FlashRunTest, WhenTheTwinsSpeedFailsTooBothSpeedsAreNamed) {
   runner_.OnHiddenNoAnswer(1, "");
   EXPECT_EQ(launcher_.log.back().what, "hidden 2: -b57600");
   runner_.OnHiddenExit(2, {std::nullopt, 1, "avrdude stk500_recv() error: programmer is not responding", {}});
-  EXPECT_EQ(sink_.shown.back().what, "failure: " + ExplainReason("avrdude stk500_recv() error: programmer is not responding") +
+  EXPECT_EQ(sink_.shown.back().what, "failure: " + ExplainReason("avrdude stk500_recv() error: programmer is not responding", kRussian) +
                                          "\nПлата не ответила ни на 115200, ни на 57600 бод." + WholeOutputLine());
   EXPECT_TRUE(board_.chosen.empty());
 }
@@ -399,7 +400,7 @@ TEST_F(FlashRunTest, TheTwinIsNeverTriedWhereItCannotHelp) {
     board.index = c.board;
     board.uses_baud = c.uses_baud;
     FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
-                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, &board, nullptr}};
+                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, &board, nullptr}, kRussian};
     runner.ApplyConsoleMode(TData(c.console));
     runner.StartFlashRun();
     clock.Advance(100);

@@ -132,7 +132,7 @@ class DisplayScaleTest : public ::testing::Test {
 
   MainWindow window_;
   StatusImageView view_{window_.status_image(), window_.hints()};
-  StatusIndicator status_{LoadAnimationStreams(), view_, window_.timers()};
+  StatusIndicator status_{LoadAnimationStreams(), view_, window_.timers(), Texts(Language::kRussian)};
 };
 
 TEST_F(DisplayScaleTest, WindowControlsFontsAndPicturesAreTheDesignScaledForTheScreen) {

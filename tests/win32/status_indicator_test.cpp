@@ -28,7 +28,7 @@ class StatusIndicatorTest : public ::testing::Test {
  protected:
   MainWindow window_;
   StatusImageView view_{window_.status_image(), window_.hints()};
-  StatusIndicator status_{LoadAnimationStreams(), view_, window_.timers()};
+  StatusIndicator status_{LoadAnimationStreams(), view_, window_.timers(), Texts(Language::kRussian)};
 
   // The tooltips as they are once the window has been shown.
   void SetUp() override { window_.hints().MakeTooltips(); }
