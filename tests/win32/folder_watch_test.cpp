@@ -79,7 +79,7 @@ class FolderWatchTest : public ::testing::Test {
   }
 
   static constexpr const wchar_t* kMarker = L"marker.txt";
-  MainWindow window_;
+  MainWindow window_{Texts(Language::kRussian)};
   SystemPathCase path_case_;
   DirectoryChangesWin32 watch_{window_.hwnd()};
   int rewrites_ = 0;

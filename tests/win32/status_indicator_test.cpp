@@ -26,7 +26,7 @@ using testing::PumpFor;
 // The status picture and its tooltip wired to a real window, its timers and the resources.
 class StatusIndicatorTest : public ::testing::Test {
  protected:
-  MainWindow window_;
+  MainWindow window_{Texts(Language::kRussian)};
   StatusImageView view_{window_.status_image(), window_.hints()};
   StatusIndicator status_{LoadAnimationStreams(), view_, window_.timers(), Texts(Language::kRussian)};
 
@@ -73,7 +73,7 @@ TEST_F(StatusIndicatorTest, ShowsTheFirstFrameOfEachAnimationWithItsText) {
     const auto decoded = DecodeGif(streams[static_cast<std::size_t>(i)]);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(Painted(), decoded->frames.front().pixels);
-    EXPECT_EQ(HintText(), kStatusTexts[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(HintText(), Texts(Language::kRussian)[kStatusTexts[static_cast<std::size_t>(i)]]);
   }
 }
 
