@@ -128,7 +128,7 @@ constexpr bool HasHint(const ControlSpec& spec) {
 }
 
 // The control's text in the language: the link's is the address, in every language.
-constexpr std::string_view ControlText(const ControlSpec& spec, const Texts& texts) {
+inline std::string_view ControlText(const ControlSpec& spec, const Texts& texts) {
   if (spec.kind == ControlKind::Link) return kSiteAddress;
   return spec.text ? texts[*spec.text] : std::string_view();
 }
