@@ -79,14 +79,14 @@ void Pump(DWORD ms) {
 // time from the first and from the last notice to the list filled by the last scan.
 int NoticeBurstRow() {
   using namespace tamrik;
-  win32::MainWindow window;
+  win32::MainWindow window{Texts(Language::kRussian)};
   auto source = std::make_shared<CountingSource>();
   win32::ComboBoxList list(window.control(ControlId::PortCombo));
   testing::FakeSettingsStore store;
   win32::PortScanRunnerWin32 scans(window.hwnd(), source);
   PortList* ports_ptr = nullptr;
   CommandFormatter formatter{{[&] { return ports_ptr->Port(); }, {}, {}}};
-  PortList ports({list, scans, formatter, store, window.timers(), {}, {}});
+  PortList ports({list, scans, formatter, store, window.timers(), {}, {}}, Texts(Language::kRussian));
   ports_ptr = &ports;
   Notices notices(ports);
   window.SetEvents(&notices);

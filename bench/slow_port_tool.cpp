@@ -41,7 +41,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&icc);
   {
-    tamrik::win32::Application app(SourceFromEnvironment());
+    tamrik::win32::Application app(tamrik::win32::ChosenTexts(), SourceFromEnvironment());
     app.Run();
   }
   return 0;

@@ -20,8 +20,10 @@ int DragAreaLeft() {
 int StatusPictureSide(int dpi) { return ScaledRect(SpecOf(ControlId::StatusImage), dpi).width; }
 }  // namespace
 
-Application::Application(std::shared_ptr<PortSource> port_source)
-    : window_(std::make_unique<MainWindow>()),
+Texts ChosenTexts() { return Texts(ReadLanguage(ProfileStore(), ::GetUserDefaultUILanguage())); }
+
+Application::Application(Texts texts, std::shared_ptr<PortSource> port_source)
+    : window_(std::make_unique<MainWindow>(texts)),
       window_rect_(window_->hwnd()),
       position_(store_, window_rect_, monitors_, WindowDesign{kWindowDesignLengths, DragAreaLeft()}),
       board_list_(window_->control(ControlId::BoardCombo)),
@@ -41,16 +43,16 @@ Application::Application(std::shared_ptr<PortSource> port_source)
           window_->timers(),
           [this](std::string_view note) { status_.SetNote(StatusNote::kPort, note); },
           [this](std::string_view label) { window_->hints().SetText(window_->control(ControlId::PortCombo), label); },
-      }),
+      }, texts),
       form_tools_(window_->hwnd(), [this] { return window_->dpi(); }),
       panel_(form_tools_),
       fade_(form_tools_),
       status_view_(window_->status_image(), window_->hints()),
-      status_(LoadAnimationStreams(), status_view_, window_->timers()),
+      status_(LoadAnimationStreams(), status_view_, window_->timers(), texts),
       unkept_settings_(Narrow(store_.path()),
-                       [this](std::string_view note) { status_.SetNote(StatusNote::kSettings, note); }),
+                       [this](std::string_view note) { status_.SetNote(StatusNote::kSettings, note); }, texts),
       collapse_timer_(window_->timers().CreateTimer(kCollapseDelayMs, [this] { Collapse(); })),
-      launcher_(window_->hwnd()),
+      launcher_(window_->hwnd(), texts),
       hex_reader_(window_->hwnd()),
       flash_(FlashRunner::Parts{
           window_->timers(),
@@ -65,7 +67,7 @@ Application::Application(std::shared_ptr<PortSource> port_source)
           &board_choice_,
           &hex_reader_,
           [this] { return ports_.MissingPort(); },
-      }),
+      }, texts),
       directory_changes_(window_->hwnd()),
       auto_flash_(AutoFlash::Parts{
           window_->timers(),
@@ -88,7 +90,7 @@ Application::Application(std::shared_ptr<PortSource> port_source)
             flash_.OnHexPathChanged();
             auto_flash_.OnHexPathChanged();
           },
-      }),
+      }, texts),
       hex_box_(window_->control(ControlId::HexEdit)),
       hex_input_(hex_box_, store_, formatter_, folder_watcher_, panel_) {
   store_.SetWriteObserver([this](bool written) { unkept_settings_.OnWriteResult(written); });

@@ -27,7 +27,7 @@ bool IsInfoSwitch(std::string_view line);
 std::string HexPathArgument(std::string_view line);
 
 inline constexpr std::string_view kInfoSwitch = "/ih";
-inline constexpr std::string_view kInfoText = "Сделано в HiAsm.";
+// The message is TextId::kInfoText.
 inline constexpr std::string_view kInfoCaption = "HiAsm Info";
 
 }  // namespace tamrik

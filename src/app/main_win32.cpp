@@ -16,8 +16,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // unplugged stick): the open just fails. avrdude inherits this mode.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   const std::string command_line = win32::Narrow(::GetCommandLineW());
+  const Texts texts = win32::ChosenTexts();
   if (IsInfoSwitch(command_line)) {
-    ::MessageBoxW(nullptr, win32::Widen(kInfoText).c_str(), win32::Widen(kInfoCaption).c_str(), MB_OK);
+    ::MessageBoxW(nullptr, win32::Widen(texts[TextId::kInfoText]).c_str(), win32::Widen(kInfoCaption).c_str(), MB_OK);
     return 0;
   }
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
@@ -27,11 +28,11 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // this folder, this one or the one already running.
   const std::string hex_path = HexPathArgument(command_line);
   if (!instance.first()) {
-    win32::HandOverToRunningCopy(instance, hex_path);
+    win32::HandOverToRunningCopy(instance, hex_path, texts);
     return 0;
   }
   {
-    win32::Application app;
+    win32::Application app(texts);
     instance.Announce(app.window().hwnd());
     if (!hex_path.empty()) win32::HandFileOver(app.window().hwnd(), hex_path);
     app.Run();

@@ -23,9 +23,8 @@ std::uint64_t Fnv1a(std::string_view bytes) {
 
 }  // namespace
 
-std::string NotHandedOverText(std::string_view path) {
-  return "Tamrik Uploader уже запущен из этой папки, но не принял файл:\n" + std::string(path) +
-         "\nУкажите файл в его окне.";
+std::string NotHandedOverText(std::string_view path, const Texts& texts) {
+  return texts.Format(TextId::kPathNotHandedOver, {path});
 }
 
 std::string InstanceObjectName(std::uint32_t volume_serial, std::uint64_t file_index) {

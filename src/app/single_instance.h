@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/texts.h"
+
 namespace tamrik {
 
 struct SingleInstance {
@@ -27,7 +29,7 @@ struct SingleInstance {
 // What a later copy says when the file it was given could not be handed to the copy that
 // runs for the folder (an elevated copy, whose window takes no message from this one; a
 // window closing): the file would otherwise be lost without a word.
-std::string NotHandedOverText(std::string_view path);
+std::string NotHandedOverText(std::string_view path, const Texts& texts);
 
 std::string InstanceObjectName(std::uint32_t volume_serial, std::uint64_t file_index);
 // The folder's path, already in upper case (UTF-8).

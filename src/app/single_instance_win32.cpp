@@ -111,11 +111,11 @@ HWND FolderInstance::BringForward() const {
   }
 }
 
-void HandOverToRunningCopy(const FolderInstance& instance, const std::string& hex_path,
+void HandOverToRunningCopy(const FolderInstance& instance, const std::string& hex_path, const Texts& texts,
                            const std::function<void(const std::string&)>& say) {
   const HWND running = instance.BringForward();
   if (hex_path.empty() || (running != nullptr && HandFileOver(running, hex_path))) return;
-  const std::string text = NotHandedOverText(hex_path);
+  const std::string text = NotHandedOverText(hex_path, texts);
   if (say) {
     say(text);
     return;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <string>
 
+#include "core/texts.h"
 #include "win32/handle_win32.h"
 
 namespace tamrik::win32 {
@@ -36,7 +37,7 @@ class FolderInstance {
 
 // A later copy given a file: brings the running copy forward and hands the file to it; where
 // no window was found or it did not take the file, `say` tells it (by default a message box).
-void HandOverToRunningCopy(const FolderInstance& instance, const std::string& hex_path,
+void HandOverToRunningCopy(const FolderInstance& instance, const std::string& hex_path, const Texts& texts,
                            const std::function<void(const std::string&)>& say = {});
 
 // The name of the folder's mark (exposed for the tests).

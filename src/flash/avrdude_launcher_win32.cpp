@@ -92,12 +92,12 @@ LPARAM PackProgress(const FlashProgress& p) { return static_cast<LPARAM>(static_
 
 FlashProgress UnpackProgress(LPARAM lp) { return {static_cast<FlashPhase>(lp / 256), static_cast<int>(lp % 256)}; }
 
-std::string StartErrorText(DWORD error) {
-  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND)
-    return "avrdude.exe не найден: ни рядом с программой, ни в текущей папке, ни в папках системы и PATH";
+std::string StartErrorText(DWORD error, const Texts& texts) {
+  if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::string(texts[TextId::kAvrdudeNotFound]);
+  // The system's own text, in the system's language.
   std::string message = SystemErrorText(error);
-  if (message.empty()) message = "ошибка " + std::to_string(error);
-  return "avrdude.exe не запустился: " + message;
+  if (message.empty()) message = texts.Format(TextId::kErrorNumber, {std::to_string(error)});
+  return texts.Format(TextId::kAvrdudeNotStarted, {message});
 }
 
 // What a hidden run's reader reads and waits on, owned by the reader: a reader let go at a
@@ -127,7 +127,7 @@ struct AvrdudeLauncherWin32::HiddenRun {
   }
 };
 
-AvrdudeLauncherWin32::AvrdudeLauncherWin32(HWND target) : target_(target) {}
+AvrdudeLauncherWin32::AvrdudeLauncherWin32(HWND target, Texts texts) : target_(target), texts_(texts) {}
 
 AvrdudeLauncherWin32::~AvrdudeLauncherWin32() { StopHidden(); }
 
@@ -135,7 +135,7 @@ std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_i
   StopHidden();
   SECURITY_ATTRIBUTES inheritable{sizeof inheritable, nullptr, TRUE};
   HANDLE raw[2] = {};
-  if (!::CreatePipe(&raw[0], &raw[1], &inheritable, 0)) return StartErrorText(::GetLastError());
+  if (!::CreatePipe(&raw[0], &raw[1], &inheritable, 0)) return StartErrorText(::GetLastError(), texts_);
   UniqueKernelHandle error_read(raw[0]), error_write(raw[1]);
   // avrdude's standard output is not looked at: it goes nowhere. Its input is empty, at its end
   // at once: 6.3's safemode reads it, and a pipe never written would hold that avrdude for ever.
@@ -162,7 +162,7 @@ std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_i
   if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, TRUE,
                         NORMAL_PRIORITY_CLASS | CREATE_NO_WINDOW | CREATE_SUSPENDED, nullptr, nullptr, &startup,
                         &info)) {
-    return StartErrorText(::GetLastError());
+    return StartErrorText(::GetLastError(), texts_);
   }
   auto run = std::make_unique<HiddenRun>();
   run->id = run_id;
@@ -173,7 +173,7 @@ std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_i
   run->reader = WorkerThread([target = target_, run_id, ends = run->ends] {
     ReadUntilExit(target, run_id, ends->error_read.get(), ends->process.get(), ends->answered);
   });
-  if (!run->reader.joinable()) return StartErrorText(::GetLastError());  // the run's release ends avrdude
+  if (!run->reader.joinable()) return StartErrorText(::GetLastError(), texts_);  // the run's release ends avrdude
   held_ = std::move(run);
   return std::nullopt;
 }
@@ -207,7 +207,7 @@ AvrdudeExit AvrdudeLauncherWin32::RunConsole(const std::string& parameters) {
   // avrdude keeps the tool's error mode, so a HEX path on an empty drive raises no system box.
   if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE | CREATE_SUSPENDED,
                         nullptr, nullptr, &startup, &info)) {
-    exit.start_error = StartErrorText(::GetLastError());
+    exit.start_error = StartErrorText(::GetLastError(), texts_);
     return exit;
   }
   UniqueKernelHandle job;

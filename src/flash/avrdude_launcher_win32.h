@@ -20,6 +20,7 @@
 
 #include <memory>
 
+#include "core/texts.h"
 #include "flash/flash_run.h"
 #include "win32/handle_win32.h"
 #include "win32/worker_thread_win32.h"
@@ -29,7 +30,8 @@ namespace tamrik::win32 {
 class AvrdudeLauncherWin32 final : public AvrdudeLauncher {
  public:
   // Reports of hidden runs go to this window (kFlashProgress, kFlashNoAnswer, kFlashEnded).
-  explicit AvrdudeLauncherWin32(HWND target);
+  // Its own start errors in the language of the texts.
+  AvrdudeLauncherWin32(HWND target, Texts texts);
   ~AvrdudeLauncherWin32() override;
   AvrdudeLauncherWin32(const AvrdudeLauncherWin32&) = delete;
   AvrdudeLauncherWin32& operator=(const AvrdudeLauncherWin32&) = delete;
@@ -46,6 +48,7 @@ class AvrdudeLauncherWin32 final : public AvrdudeLauncher {
  private:
   struct HiddenRun;
   HWND target_;
+  Texts texts_;
   std::unique_ptr<HiddenRun> held_;
 };
 
@@ -63,6 +66,6 @@ LPARAM PackProgress(const FlashProgress& progress);
 FlashProgress UnpackProgress(LPARAM lp);
 
 // Why a program could not be started, for the failure status.
-std::string StartErrorText(DWORD error);
+std::string StartErrorText(DWORD error, const Texts& texts);
 
 }  // namespace tamrik::win32

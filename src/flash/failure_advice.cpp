@@ -4,19 +4,19 @@
 
 namespace tamrik {
 
-std::string_view AdviceFor(std::string_view reason) {
+std::optional<TextId> AdviceFor(std::string_view reason) {
   for (const FailureAdvice& row : kFailureAdvice) {
     for (std::string_view word : row.words) {
       if (!word.empty() && ContainsFolded(reason, word)) return row.advice;
     }
   }
-  return {};
+  return std::nullopt;
 }
 
-std::string ExplainReason(std::string_view reason) {
-  const std::string_view advice = AdviceFor(reason);
-  if (advice.empty()) return std::string(reason);
-  return std::string(advice) + "\n" + std::string(reason);
+std::string ExplainReason(std::string_view reason, const Texts& texts) {
+  const std::optional<TextId> advice = AdviceFor(reason);
+  if (!advice) return std::string(reason);
+  return std::string(texts[*advice]) + "\n" + std::string(reason);
 }
 
 }  // namespace tamrik

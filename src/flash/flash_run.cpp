@@ -32,34 +32,33 @@ std::string WithConfigPath(const std::string& line, const AnsiPaths& paths) {
   return "-C \"" + *short_path + "\" " + line;
 }
 
-std::string FlashReasons::ExitCode(std::uint32_t code) {
-  return "avrdude завершился с кодом " + std::to_string(code);
+std::string FlashReasons::ExitCode(const Texts& texts, std::uint32_t code) {
+  return texts.Format(TextId::kExitCode, {std::to_string(code)});
 }
 
-std::string FlashReasons::BothSpeeds(std::string_view first, std::string_view second) {
-  return "Плата не ответила ни на " + std::string(first) + ", ни на " + std::string(second) + " бод.";
+std::string FlashReasons::BothSpeeds(const Texts& texts, std::string_view first, std::string_view second) {
+  return texts.Format(TextId::kBothSpeeds, {first, second});
 }
 
-std::string FlashReasons::TwinChosen(const Board& twin) {
-  return "Плата ответила на " + std::string(twin.baud) + " бод: выбрана «" + std::string(twin.name) + "»";
+std::string FlashReasons::TwinChosen(const Texts& texts, const Board& twin) {
+  return texts.Format(TextId::kTwinChosen, {twin.baud, twin.name});
 }
 
-std::string FlashReasons::TwinCannotHold(const Board& board, const Board& twin) {
-  return "Плата не ответила на " + std::string(board.baud) + " бод, а «" + std::string(twin.name) + "» (" +
-         std::string(twin.baud) + " бод) этот файл не вместит.";
+std::string FlashReasons::TwinCannotHold(const Texts& texts, const Board& board, const Board& twin) {
+  return texts.Format(TextId::kTwinCannotHold, {board.baud, twin.name, twin.baud});
 }
 
-std::string FlashReasons::TwinOnlyUnanswered(const Board& board, const Board& twin) {
-  return "Файл велик для «" + std::string(board.name) + "», поэтому пробовал только " + std::string(twin.baud) +
-         " бод («" + std::string(twin.name) + "»): плата не ответила.";
+std::string FlashReasons::TwinOnlyUnanswered(const Texts& texts, const Board& board, const Board& twin) {
+  return texts.Format(TextId::kTwinOnlyUnanswered, {board.name, twin.baud, twin.name});
 }
 
-std::string FlashReasons::MissingPort(std::string_view port) {
-  return "Порт " + std::string(port) + " не найден: подключите плату или выберите её порт.";
+std::string FlashReasons::MissingPort(const Texts& texts, std::string_view port) {
+  return texts.Format(TextId::kMissingPort, {port});
 }
 
-FlashRunner::FlashRunner(Parts parts)
+FlashRunner::FlashRunner(Parts parts, Texts texts)
     : parts_(std::move(parts)),
+      texts_(texts),
       console_mode_(parts_.store, kConsoleSetting, parts_.show_console_show_button, parts_.show_console_hide_button),
       hidden_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchHidden(); })),
       console_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchConsole(); })),
@@ -129,7 +128,7 @@ bool FlashRunner::RefusedForPort() {
   if (!parts_.missing_port || (parts_.board != nullptr && !parts_.board->TemplateUses(1))) return false;
   const std::string port = parts_.missing_port();
   if (port.empty()) return false;
-  Refuse(FlashReasons::MissingPort(port));
+  Refuse(FlashReasons::MissingPort(texts_, port));
   return true;
 }
 
@@ -153,14 +152,14 @@ void FlashRunner::Decide(const PendingRead& read, const std::optional<std::strin
       twin_only = true;
       size = twin_verdict->size;
     } else {
-      return Refuse(HexFailureText(verdict, room));
+      return Refuse(HexFailureText(verdict, room, texts_));
     }
   }
   hex_size_ = size;
   room_ = room;
   twin_verdict_ = twin_verdict;
   twin_only_ = twin_only;
-  twin_only_reason_ = twin_only ? FlashReasons::TwinOnlyUnanswered(*BoardAt(board), *BoardAt(twin)) : std::string();
+  twin_only_reason_ = twin_only ? FlashReasons::TwinOnlyUnanswered(texts_, *BoardAt(board), *BoardAt(twin)) : std::string();
   Begin(read.hidden);
 }
 
@@ -195,7 +194,7 @@ void FlashRunner::Refuse(std::string_view reason) {
 std::optional<std::string> FlashRunner::Readable(const std::string& line) {
   const std::optional<std::string> ansi = ParametersForAnsi(line, parts_.hex_path(), parts_.ansi);
   if (!ansi) {
-    parts_.status.ShowFailure(FlashReasons::kUnreadablePath);
+    parts_.status.ShowFailure(texts_[TextId::kUnreadablePath]);
     return std::nullopt;
   }
   return WithConfigPath(*ansi, parts_.ansi);
@@ -251,8 +250,9 @@ void FlashRunner::OnHiddenNoAnswer(std::uint32_t run_id, const std::string& outp
   whole_output_ += output + "\r\n";
   const Board& board = *BoardAt(BoardAt(twin)->twin);
   if (twin_verdict_ && twin_verdict_->kind != HexVerdict::Kind::kFits) {
-    return Refuse(FlashReasons::TwinCannotHold(board, *BoardAt(twin)) + "\n" +
-                  HexFailureText(*twin_verdict_, RoomOf(twin)) + "\n" + std::string(FlashReasons::kWholeOutput));
+    return Refuse(FlashReasons::TwinCannotHold(texts_, board, *BoardAt(twin)) + "\n" +
+                  HexFailureText(*twin_verdict_, RoomOf(twin), texts_) + "\n" +
+                  std::string(texts_[TextId::kWholeOutput]));
   }
   tried_twin_ = twin;
   parts_.launcher.StopHidden();
@@ -264,13 +264,13 @@ void FlashRunner::OnHiddenNoAnswer(std::uint32_t run_id, const std::string& outp
 void FlashRunner::KeepTwin() {
   parts_.board->Choose(tried_twin_);
   board_noted_ = true;
-  parts_.status.SetNote(StatusNote::kBoard, FlashReasons::TwinChosen(*BoardAt(tried_twin_)));
+  parts_.status.SetNote(StatusNote::kBoard, FlashReasons::TwinChosen(texts_, *BoardAt(tried_twin_)));
 }
 
 void FlashRunner::ShowDone() {
   parts_.status.ShowStatus(FlashStatus::kDone);
   // The room of the board that answered.
-  if (hex_size_) parts_.status.ShowDetail(SizeText(*hex_size_, tried_twin_ >= 0 ? RoomOf(tried_twin_) : room_));
+  if (hex_size_) parts_.status.ShowDetail(SizeText(*hex_size_, tried_twin_ >= 0 ? RoomOf(tried_twin_) : room_, texts_));
   if (tried_twin_ >= 0) KeepTwin();
 }
 
@@ -279,7 +279,7 @@ void FlashRunner::LaunchConsole() {
   if (!line) return;
   const AvrdudeExit exit = parts_.launcher.RunConsole(*line);
   if (exit.start_error) return parts_.status.ShowFailure(*exit.start_error);
-  if (exit.exit_code != 0) return parts_.status.ShowFailure(FlashReasons::ExitCode(exit.exit_code));
+  if (exit.exit_code != 0) return parts_.status.ShowFailure(FlashReasons::ExitCode(texts_, exit.exit_code));
   ShowDone();
   console_done_timer_->Start();
 }
@@ -298,7 +298,7 @@ void FlashRunner::OnStalled() {
   // Shown now, whether or not avrdude's end is ever reported; its words still come to the
   // whole output.
   stalled_ = true;
-  parts_.status.ShowFailure(std::string(FlashReasons::kStalled) + "\n" + std::string(FlashReasons::kWholeOutput));
+  parts_.status.ShowFailure(std::string(texts_[TextId::kStalled]) + "\n" + std::string(texts_[TextId::kWholeOutput]));
   parts_.launcher.EndHidden();
 }
 
@@ -310,20 +310,22 @@ void FlashRunner::OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit) {
   whole_output_ += exit.output;
   const std::string_view version = AvrdudeVersion(whole_output_);
   if (!version.empty() && version_at_ != std::string::npos)
-    whole_output_.insert(version_at_, ", версия " + std::string(version));
+    whole_output_.insert(version_at_, texts_.Format(TextId::kAvrdudeVersion, {version}));
   version_at_ = std::string::npos;
   if (std::exchange(stalled_, false)) return;
   if (exit.exit_code != 0) {
-    std::string reason = exit.reason.empty() ? FlashReasons::ExitCode(exit.exit_code) : ExplainReason(exit.reason);
+    std::string reason =
+        exit.reason.empty() ? FlashReasons::ExitCode(texts_, exit.exit_code) : ExplainReason(exit.reason, texts_);
     // An avrdude that gives up by itself (8.x) when the board went silent in the write.
     if (wrote_ && AdviceFor(exit.reason) == kFailureAdvice[kNoAnswerAdvice].advice)
-      reason = std::string(FlashReasons::kStalled) + "\n" + exit.reason;
+      reason = std::string(texts_[TextId::kStalled]) + "\n" + exit.reason;
     if (tried_twin_ >= 0 && !exit.answered) {
       const Board* tried = BoardAt(tried_twin_);
-      reason += "\n" + (twin_only_ ? twin_only_reason_ : FlashReasons::BothSpeeds(BoardAt(tried->twin)->baud, tried->baud));
+      reason += "\n" + (twin_only_ ? twin_only_reason_
+                                   : FlashReasons::BothSpeeds(texts_, BoardAt(tried->twin)->baud, tried->baud));
     }
     reason += "\n";
-    reason += FlashReasons::kWholeOutput;
+    reason += texts_[TextId::kWholeOutput];
     parts_.status.ShowFailure(reason);
     // A board that answered at the twin's speed is the twin, whatever failed after.
     if (tried_twin_ >= 0 && exit.answered) KeepTwin();

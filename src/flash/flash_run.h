@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "core/data.h"
+#include "core/texts.h"
 #include "core/timer.h"
 #include "flash/avrdude_output.h"
 #include "flash/board_table.h"
@@ -144,26 +145,20 @@ std::optional<std::string> ParametersForAnsi(const std::string& line, const std:
 // when the line has a -C of its own, or no short path can be read either.
 std::string WithConfigPath(const std::string& line, const AnsiPaths& paths);
 
-// Reasons the tool gives itself (avrdude's own lines are shown as avrdude wrote them).
+// Reasons the tool gives itself (avrdude's own lines are shown as avrdude wrote them); the
+// fixed ones are TextId::kUnreadablePath and, the last line of a hidden run's failure status,
+// TextId::kWholeOutput.
 struct FlashReasons {
-  static constexpr std::string_view kUnreadablePath =
-      "avrdude не сможет прочесть путь к HEX-файлу: в нём есть символы вне кодовой страницы системы, а "
-      "короткого имени у файла нет";
-  static std::string ExitCode(std::uint32_t code);
-  // The last line of the failure status of a hidden run.
-  static constexpr std::string_view kWholeOutput = "Весь вывод avrdude: правый щелчок по картинке.";
-  static std::string BothSpeeds(std::string_view first, std::string_view second);
-  static std::string TwinChosen(const Board& twin);
-  static constexpr std::string_view kStalled =
-      "Плата перестала отвечать во время записи: проверьте кабель; если у платы нет автосброса, нажмите на ней "
-      "reset; прошейте снова.";
+  static std::string ExitCode(const Texts& texts, std::uint32_t code);
+  static std::string BothSpeeds(const Texts& texts, std::string_view first, std::string_view second);
+  static std::string TwinChosen(const Texts& texts, const Board& twin);
   // The board did not answer at its own speed, and the twin it may be cannot hold the file.
-  static std::string TwinCannotHold(const Board& board, const Board& twin);
+  static std::string TwinCannotHold(const Texts& texts, const Board& board, const Board& twin);
   // Only the twin's room holds the file, so only the twin's speed was tried, and nothing
   // answered there.
-  static std::string TwinOnlyUnanswered(const Board& board, const Board& twin);
+  static std::string TwinOnlyUnanswered(const Texts& texts, const Board& board, const Board& twin);
   // The stored port is not among the system's ports.
-  static std::string MissingPort(std::string_view port);
+  static std::string MissingPort(const Texts& texts, std::string_view port);
 };
 
 class FlashRunner {
@@ -187,7 +182,7 @@ class FlashRunner {
     std::function<std::string()> missing_port;
   };
 
-  explicit FlashRunner(Parts parts);
+  FlashRunner(Parts parts, Texts texts);
   FlashRunner(const FlashRunner&) = delete;
   FlashRunner& operator=(const FlashRunner&) = delete;
 
@@ -272,6 +267,7 @@ class FlashRunner {
   void OnStalled();
 
   Parts parts_;
+  Texts texts_;
   ModeToggle console_mode_;
   std::unique_ptr<OneShotTimer> hidden_start_timer_;
   std::unique_ptr<OneShotTimer> console_start_timer_;

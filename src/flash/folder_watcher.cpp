@@ -4,16 +4,14 @@
 
 namespace tamrik {
 
-std::string WatchNote(const std::string& folder, const WatchLoss& loss) {
-  std::string note = "Файл не отслеживается: ";
-  if (loss.kind == WatchLossKind::kMissing) return note + "нет папки " + folder;
-  note += folder;
-  if (!loss.text.empty()) note += " (" + loss.text + ")";
-  return note;
+std::string WatchNote(const std::string& folder, const WatchLoss& loss, const Texts& texts) {
+  if (loss.kind == WatchLossKind::kMissing) return texts.Format(TextId::kWatchNoFolder, {folder});
+  return texts.Format(TextId::kWatchLost, {loss.text.empty() ? folder : folder + " (" + loss.text + ")"});
 }
 
-FolderWatcher::FolderWatcher(Parts parts)
+FolderWatcher::FolderWatcher(Parts parts, Texts texts)
     : parts_(std::move(parts)),
+      texts_(texts),
       retry_timer_(parts_.timers.CreateTimer(FolderWatcherTimings::kRetryMs, [this] { Retry(); })),
       typing_pause_(parts_.timers.CreateTimer(FolderWatcherTimings::kTypingPauseMs, [this] { TakePendingPath(); })) {}
 
@@ -155,7 +153,7 @@ void FolderWatcher::OnLost(std::uint32_t watch_id, const WatchLoss& loss) {
     return Arm();
   }
   rearmed_after_read_failure_ = false;
-  SetNote(WatchNote(watch_folder_, loss));
+  SetNote(WatchNote(watch_folder_, loss, texts_));
   if (loss.kind == WatchLossKind::kMissing) return Wait();
   state_ = State::kRetrying;
   parts_.changes.Stop();

@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "core/path_case.h"
+#include "core/texts.h"
 #include "core/timer.h"
 #include "flash/change_records.h"
 
@@ -60,7 +61,7 @@ struct FolderWatcherTimings {
 };
 
 // The line the status tooltip adds while the HEX file's folder is not watched.
-std::string WatchNote(const std::string& folder, const WatchLoss& loss);
+std::string WatchNote(const std::string& folder, const WatchLoss& loss, const Texts& texts);
 
 // Follows the HEX file through its folder's watch: a rewrite of the file (any record for its
 // name, or its short name, in any letter case, that says it was written, created or renamed
@@ -83,7 +84,7 @@ class FolderWatcher {
     // words: another letter case, other separators).
     std::function<void()> on_other_file;
   };
-  explicit FolderWatcher(Parts parts);
+  FolderWatcher(Parts parts, Texts texts);
   FolderWatcher(const FolderWatcher&) = delete;
   FolderWatcher& operator=(const FolderWatcher&) = delete;
 
@@ -131,6 +132,7 @@ class FolderWatcher {
   void SetNote(std::string text);
 
   Parts parts_;
+  Texts texts_;
   std::unique_ptr<OneShotTimer> retry_timer_;
   std::unique_ptr<OneShotTimer> typing_pause_;
   std::optional<std::string> typed_path_;  // waiting for the typing to pause

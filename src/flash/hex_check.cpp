@@ -216,34 +216,29 @@ std::string GroupDigits(std::uint64_t n) {
   return digits;
 }
 
-std::string SizeText(std::uint32_t size, std::uint32_t room) {
+std::string SizeText(std::uint32_t size, std::uint32_t room, const Texts& texts) {
   const std::uint64_t percent = room == 0 ? 0 : (std::uint64_t{size} * 100 + room / 2) / room;
-  return GroupDigits(size) + " байт из " + GroupDigits(room) + " (" + GroupDigits(percent) + " %)";
+  return texts.Format(TextId::kHexSize, {GroupDigits(size), GroupDigits(room), GroupDigits(percent)});
 }
 
-std::string HexFailureText(const HexVerdict& verdict, std::uint32_t room) {
+std::string HexFailureText(const HexVerdict& verdict, std::uint32_t room, const Texts& texts) {
   switch (verdict.kind) {
     case HexVerdict::Kind::kFits:
       return {};
     case HexVerdict::Kind::kNotHex:
-      return "HEX-файл не Intel HEX: строка " + GroupDigits(verdict.line) +
-             ".\nУкажите HEX-файл, который собрал компилятор.";
+      return texts.Format(TextId::kHexNotHex, {GroupDigits(verdict.line)});
     case HexVerdict::Kind::kUnreadable:
-      return "HEX-файл: avrdude не прочтёт строку " + GroupDigits(verdict.line) +
-             ".\nУкажите HEX-файл, который собрал компилятор.";
+      return texts.Format(TextId::kHexUnreadable, {GroupDigits(verdict.line)});
     case HexVerdict::Kind::kSkipped:
-      return "HEX-файл: avrdude пропустит запись в строке " + GroupDigits(verdict.line) +
-             ".\nУберите знаки перед «:» (пробелы, метку BOM); каждую запись — с новой строки.";
+      return texts.Format(TextId::kHexSkipped, {GroupDigits(verdict.line)});
     case HexVerdict::Kind::kEeprom:
-      return "HEX-файл с данными EEPROM: строка " + GroupDigits(verdict.line) +
-             ".\nВозьмите HEX-файл без EEPROM (avr-objcopy -R .eeprom).";
+      return texts.Format(TextId::kHexEeprom, {GroupDigits(verdict.line)});
     case HexVerdict::Kind::kUnfinished:
-      return "HEX-файл оборван: в нём нет последней строки.\nСоберите прошивку заново.";
+      return std::string(texts[TextId::kHexUnfinished]);
     case HexVerdict::Kind::kTooLarge:
-      return "HEX-файл больше памяти платы: " + GroupDigits(verdict.size) + " из " + GroupDigits(room) +
-             " байт.\nУменьшите скетч или проверьте тип платы.";
+      return texts.Format(TextId::kHexTooLarge, {GroupDigits(verdict.size), GroupDigits(room)});
     case HexVerdict::Kind::kWithBootloader:
-      return "HEX-файл с загрузчиком: возьмите файл без загрузчика.";
+      return std::string(texts[TextId::kHexWithBootloader]);
   }
   return {};
 }

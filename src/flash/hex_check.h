@@ -18,6 +18,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/texts.h"
+
 namespace tamrik {
 
 struct HexVerdict {
@@ -52,9 +54,9 @@ HexVerdict CheckHex(std::string_view text, std::uint32_t room);
 // The number with its thousands apart: "32 256".
 std::string GroupDigits(std::uint64_t n);
 // What a good file takes of the room: "1 234 байт из 32 256 (4 %)".
-std::string SizeText(std::uint32_t size, std::uint32_t room);
+std::string SizeText(std::uint32_t size, std::uint32_t room, const Texts& texts);
 // Why the file is not flashed, then on a line of its own what to do, for the failure status
 // (empty for kFits).
-std::string HexFailureText(const HexVerdict& verdict, std::uint32_t room);
+std::string HexFailureText(const HexVerdict& verdict, std::uint32_t room, const Texts& texts);
 
 }  // namespace tamrik

@@ -70,11 +70,11 @@ const KnownUsbDevice* KnownDeviceOf(const SerialPort& port) {
   return it == kKnownUsbDevices.end() ? nullptr : &*it;
 }
 
-std::string PortLabel(const SerialPort& port) {
+std::string PortLabel(const SerialPort& port, const Texts& texts) {
   if (const KnownUsbDevice* known = KnownDeviceOf(port)) return std::string(known->name);
   for (const std::string* id : {&port.device_id, &port.hardware_id}) {
     if (StartsWithNoCase(*id, "BTHENUM\\")) return std::string(kBluetoothPortLabel);
-    if (StartsWithNoCase(*id, "ACPI\\PNP0501")) return std::string(kOwnPortLabel);
+    if (StartsWithNoCase(*id, "ACPI\\PNP0501")) return std::string(texts[TextId::kOwnPortLabel]);
   }
   // "USB-SERIAL CH340 (COM5)": the port's own name in brackets at the end goes.
   std::string_view name = port.friendly_name;
@@ -85,8 +85,8 @@ std::string PortLabel(const SerialPort& port) {
   return std::string(name);
 }
 
-std::string PortItemText(const SerialPort& port) {
-  const std::string label = PortLabel(port);
+std::string PortItemText(const SerialPort& port, const Texts& texts) {
+  const std::string label = PortLabel(port, texts);
   return label.empty() ? port.name : port.name + std::string(kLabelSeparator) + label;
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/texts.h"
 #include "ports/serial_port.h"
 
 namespace tamrik {
@@ -43,7 +44,7 @@ inline constexpr std::array kKnownUsbDevices = {
 
 // The labels of ports that are no USB device.
 inline constexpr std::string_view kBluetoothPortLabel = "Bluetooth";
-inline constexpr std::string_view kOwnPortLabel = "порт компьютера";
+// The computer's own port is labelled TextId::kOwnPortLabel.
 
 // The USB identity in a device's IDs: "VID_xxxx" and "PID_xxxx" in any letter case, from the
 // instance ID or else the hardware ID; the serial number is the instance ID's last part when
@@ -57,9 +58,9 @@ const KnownUsbDevice* KnownDeviceOf(const SerialPort& port);
 // What the list shows after the port's name: the known board or adapter, Bluetooth, the
 // computer's own port, otherwise the driver's name without its "(COMn)"; empty when nothing
 // is known.
-std::string PortLabel(const SerialPort& port);
+std::string PortLabel(const SerialPort& port, const Texts& texts);
 
 // The list's item: the name, then the label when there is one.
-std::string PortItemText(const SerialPort& port);
+std::string PortItemText(const SerialPort& port, const Texts& texts);
 
 }  // namespace tamrik

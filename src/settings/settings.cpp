@@ -14,4 +14,8 @@ void WriteSetting(SettingsStore& store, const SettingItem& item, const TData& va
     store.WriteText(item.section, item.key, ToText(value));
 }
 
+Language ReadLanguage(const SettingsStore& store, unsigned display_language_id) {
+  return ChooseLanguage(ToText(ReadSetting(store, kLanguageSetting)), display_language_id);
+}
+
 }  // namespace tamrik

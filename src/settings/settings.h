@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "core/data.h"
+#include "core/texts.h"
 #include "settings/settings_store.h"
 
 namespace tamrik {
@@ -28,6 +29,8 @@ inline constexpr SettingItem kBoardSetting{"BoardSetting", "Init", "Arduino", Se
 inline constexpr SettingItem kPortSetting{"PortSetting", "Init", "Port", SettingKind::kText};
 // Written only by hand: the tool never writes it.
 inline constexpr SettingItem kParamSetting{"ParamSetting", "AVRDUDE", "Param", SettingKind::kText};
+// Written only by hand: "ru" or "en" chooses the language of the texts (ReadLanguage).
+inline constexpr SettingItem kLanguageSetting{"LanguageSetting", "Init", "Language", SettingKind::kText};
 
 inline constexpr std::array<SettingItem, 6> kSettingItems{kHexSetting,  kConsoleSetting, kAutoSetting,
                                                          kBoardSetting, kPortSetting,    kParamSetting};
@@ -37,5 +40,9 @@ inline constexpr std::array<SettingItem, 6> kSettingItems{kHexSetting,  kConsole
 TData ReadSetting(const SettingsStore& store, const SettingItem& item);
 // A text item writes ToText(value); an integer item the decimal text of ToInteger(value).
 void WriteSetting(SettingsStore& store, const SettingItem& item, const TData& value);
+
+// The language of the texts: the Language key when it names one, else the display language
+// (a Windows LANGID, GetUserDefaultUILanguage).
+Language ReadLanguage(const SettingsStore& store, unsigned display_language_id);
 
 }  // namespace tamrik

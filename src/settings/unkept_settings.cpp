@@ -2,14 +2,14 @@
 
 namespace tamrik {
 
-std::string UnkeptSettingsNote(std::string_view path) {
-  return std::string(UnkeptSettingsText::kHead) + std::string(path);
+std::string UnkeptSettingsNote(std::string_view path, const Texts& texts) {
+  return texts.Format(TextId::kUnkeptSettings, {path});
 }
 
 void UnkeptSettings::OnWriteResult(bool written) {
   if (written == !shown_) return;
   shown_ = !written;
-  set_note_(shown_ ? UnkeptSettingsNote(path_) : std::string());
+  set_note_(shown_ ? UnkeptSettingsNote(path_, texts_) : std::string());
 }
 
 }  // namespace tamrik

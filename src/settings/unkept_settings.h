@@ -8,20 +8,18 @@
 #include <string>
 #include <string_view>
 
+#include "core/texts.h"
+
 namespace tamrik {
 
-struct UnkeptSettingsText {
-  static constexpr std::string_view kHead = "Настройки не сохраняются: нет записи в ";
-};
-
-// The line for the settings file at this path.
-std::string UnkeptSettingsNote(std::string_view path);
+// The line for the settings file at this path (TextId::kUnkeptSettings).
+std::string UnkeptSettingsNote(std::string_view path, const Texts& texts);
 
 class UnkeptSettings {
  public:
   // set_note sets the tooltip's line; an empty text takes it away.
-  UnkeptSettings(std::string path, std::function<void(std::string_view)> set_note)
-      : path_(std::move(path)), set_note_(std::move(set_note)) {}
+  UnkeptSettings(std::string path, std::function<void(std::string_view)> set_note, Texts texts)
+      : path_(std::move(path)), set_note_(std::move(set_note)), texts_(texts) {}
 
   // After each write of the settings file: the line comes with a write that fails and stays
   // (said once, however many writes fail after it) until a write succeeds.
@@ -31,6 +29,7 @@ class UnkeptSettings {
  private:
   std::string path_;
   std::function<void(std::string_view)> set_note_;
+  Texts texts_;
   bool shown_ = false;
 };
 

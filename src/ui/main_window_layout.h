@@ -3,9 +3,11 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string_view>
 
 #include "core/display_scale.h"
+#include "core/texts.h"
 
 namespace tamrik {
 
@@ -37,7 +39,7 @@ struct ControlSpec {
   std::string_view name;
   ControlKind kind;
   int left, top, width, height;
-  std::string_view text;  // label text, edit text, or (for image buttons) the tooltip
+  std::optional<TextId> text;  // label text, edit text, or (for image buttons) the tooltip; the link shows kSiteAddress
   bool visible;
   bool bold;
   int first_bitmap;  // image buttons: BITMAPn of the first image slot
@@ -65,22 +67,22 @@ inline constexpr std::string_view kSiteAddress = "tamrik.example";
 inline constexpr std::string_view kSiteScheme = "https://";
 
 inline constexpr std::array<ControlSpec, 16> kControls = {{
-    {ControlId::StatusImage, "StatusImage", ControlKind::Image, -2, -2, 50, 50, "Есть изменения!", true, false, -1, 0},
-    {ControlId::CloseButton, "CloseButton", ControlKind::ImageButton, 93, 0, 20, 20, "", true, false, 0, 3},
-    {ControlId::ParamsButton, "ParamsButton", ControlKind::ImageButton, 50, 28, 20, 20, "Параметры", true, false, 3, 4},
-    {ControlId::AutoFlashButton, "AutoFlashButton", ControlKind::ImageButton, 70, 28, 20, 20, "Автопрошивка", true, false, 7, 3},
-    {ControlId::PortLabel, "PortLabel", ControlKind::Label, 3, 105, 85, 15, "порт Arduino", true, true, -1, 0},
-    {ControlId::HexLabel, "HexLabel", ControlKind::Label, 3, 150, 67, 15, "HEX-файл", true, true, -1, 0},
-    {ControlId::BoardLabel, "BoardLabel", ControlKind::Label, 3, 60, 75, 15, "тип Arduino", true, true, -1, 0},
-    {ControlId::AvrdudeLabel, "AvrdudeLabel", ControlKind::Label, 3, 240, 95, 17, "строка AVRDUDE", true, false, -1, 0},
-    {ControlId::PortCombo, "PortCombo", ControlKind::DropDownList, 23, 120, 85, 21, "", true, false, -1, 0},
-    {ControlId::HexEdit, "HexEdit", ControlKind::Edit, 3, 165, 105, 20, "кинь на форму", true, false, -1, 0},
-    {ControlId::BoardCombo, "BoardCombo", ControlKind::DropDownList, 3, 75, 105, 21, "", true, false, -1, 0},
-    {ControlId::FlashButton, "FlashButton", ControlKind::ImageButton, 70, 28, 20, 20, "Ручная прошивка", false, false, 10, 3},
-    {ControlId::ConsoleShowButton, "ConsoleShowButton", ControlKind::ImageButton, 90, 28, 20, 20, "Показывать консоль", true, false, 13, 3},
-    {ControlId::ConsoleHideButton, "ConsoleHideButton", ControlKind::ImageButton, 90, 28, 20, 20, "Прятать консоль", false, false, 16, 3},
-    {ControlId::SiteLink, "SiteLink", ControlKind::Link, 10, 190, 87, 18, kSiteAddress, true, false, -1, 0},
-    {ControlId::RefreshButton, "RefreshButton", ControlKind::ImageButton, 1, 120, 20, 20, "Обновить", true, false, 19, 4},
+    {ControlId::StatusImage, "StatusImage", ControlKind::Image, -2, -2, 50, 50, TextId::kStatusImageHint, true, false, -1, 0},
+    {ControlId::CloseButton, "CloseButton", ControlKind::ImageButton, 93, 0, 20, 20, std::nullopt, true, false, 0, 3},
+    {ControlId::ParamsButton, "ParamsButton", ControlKind::ImageButton, 50, 28, 20, 20, TextId::kParamsHint, true, false, 3, 4},
+    {ControlId::AutoFlashButton, "AutoFlashButton", ControlKind::ImageButton, 70, 28, 20, 20, TextId::kAutoFlashHint, true, false, 7, 3},
+    {ControlId::PortLabel, "PortLabel", ControlKind::Label, 3, 105, 85, 15, TextId::kPortLabel, true, true, -1, 0},
+    {ControlId::HexLabel, "HexLabel", ControlKind::Label, 3, 150, 67, 15, TextId::kHexLabel, true, true, -1, 0},
+    {ControlId::BoardLabel, "BoardLabel", ControlKind::Label, 3, 60, 75, 15, TextId::kBoardLabel, true, true, -1, 0},
+    {ControlId::AvrdudeLabel, "AvrdudeLabel", ControlKind::Label, 3, 240, 95, 17, TextId::kAvrdudeLabel, true, false, -1, 0},
+    {ControlId::PortCombo, "PortCombo", ControlKind::DropDownList, 23, 120, 85, 21, std::nullopt, true, false, -1, 0},
+    {ControlId::HexEdit, "HexEdit", ControlKind::Edit, 3, 165, 105, 20, TextId::kHexEditText, true, false, -1, 0},
+    {ControlId::BoardCombo, "BoardCombo", ControlKind::DropDownList, 3, 75, 105, 21, std::nullopt, true, false, -1, 0},
+    {ControlId::FlashButton, "FlashButton", ControlKind::ImageButton, 70, 28, 20, 20, TextId::kFlashHint, false, false, 10, 3},
+    {ControlId::ConsoleShowButton, "ConsoleShowButton", ControlKind::ImageButton, 90, 28, 20, 20, TextId::kConsoleShowHint, true, false, 13, 3},
+    {ControlId::ConsoleHideButton, "ConsoleHideButton", ControlKind::ImageButton, 90, 28, 20, 20, TextId::kConsoleHideHint, false, false, 16, 3},
+    {ControlId::SiteLink, "SiteLink", ControlKind::Link, 10, 190, 87, 18, std::nullopt, true, false, -1, 0},
+    {ControlId::RefreshButton, "RefreshButton", ControlKind::ImageButton, 1, 120, 20, 20, TextId::kRefreshHint, true, false, 19, 4},
 }};
 
 struct Origin {
@@ -120,9 +122,15 @@ constexpr Origin CentredOrigin(int screen_width, int screen_height, int width, i
 
 const ControlSpec& SpecOf(ControlId id);
 
-// The status picture and the image buttons carry their text as a tooltip (none when empty).
+// The status picture and the image buttons carry their text as a tooltip (none without one).
 constexpr bool HasHint(const ControlSpec& spec) {
-  return (spec.kind == ControlKind::Image || spec.kind == ControlKind::ImageButton) && !spec.text.empty();
+  return (spec.kind == ControlKind::Image || spec.kind == ControlKind::ImageButton) && spec.text.has_value();
+}
+
+// The control's text in the language: the link's is the address, in every language.
+inline std::string_view ControlText(const ControlSpec& spec, const Texts& texts) {
+  if (spec.kind == ControlKind::Link) return kSiteAddress;
+  return spec.text ? texts[*spec.text] : std::string_view();
 }
 
 }  // namespace tamrik

@@ -65,7 +65,7 @@ SIZE TextExtent(HWND control, HFONT font, const std::vector<std::wstring>& texts
 
 }  // namespace
 
-MainWindow::MainWindow() {
+MainWindow::MainWindow(Texts texts) : texts_(texts) {
   HINSTANCE instance = ::GetModuleHandleW(nullptr);
   icon_.reset(static_cast<HICON>(::LoadImageW(instance, L"ICON0", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)));
   RegisterClassOnce(kClassName, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), icon_.get());
@@ -155,7 +155,7 @@ void MainWindow::CreateControls() {
                    FALSE);
   }
   for (const ControlSpec& spec : kControls)
-    if (HasHint(spec)) hints_.Attach(control(spec.id), spec.text);
+    if (HasHint(spec)) hints_.Attach(control(spec.id), ControlText(spec, texts_));
   hints_.Attach(control(ControlId::PortCombo), "");  // what is behind the selected port, once known
   ComboBoxList boards(control(ControlId::BoardCombo));
   AddBoards(boards);
@@ -224,7 +224,7 @@ void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
 
 HWND MainWindow::CreateStandardControl(const ControlSpec& spec) {
   const DWORD visible = spec.visible ? WS_VISIBLE : 0;
-  const std::wstring text = Widen(spec.text);
+  const std::wstring text = Widen(ControlText(spec, texts_));
   const wchar_t* cls = L"STATIC";
   DWORD style = WS_CHILD | visible;
   DWORD ex_style = 0;

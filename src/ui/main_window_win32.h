@@ -47,7 +47,8 @@ class MainWindowEvents {
 
 class MainWindow : public WindowBase {
  public:
-  MainWindow();
+  // Its labels and tooltips in the language of the texts.
+  explicit MainWindow(Texts texts);
   ~MainWindow() override;
 
   // Delivery of events starts here; null stops it.
@@ -109,6 +110,7 @@ class MainWindow : public WindowBase {
   static LRESULT CALLBACK LinkSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 
   MainWindowEvents* events_ = nullptr;
+  Texts texts_;
   int dpi_ = kDesignDpi;
   UniqueHandle<HDEVNOTIFY, ::UnregisterDeviceNotification> port_notices_;
   UniqueIcon icon_;

@@ -6,8 +6,9 @@
 
 namespace tamrik {
 
-PortList::PortList(Parts parts)
+PortList::PortList(Parts parts, Texts texts)
     : parts_(std::move(parts)),
+      texts_(texts),
       notice_timer_(parts_.timers.CreateTimer(PortListTiming::kNoticeQuietMs, [this] { Refresh(); })),
       note_timer_(parts_.timers.CreateTimer(PortListTiming::kMovedNoteMs, [this] { SetNote(""); })) {}
 
@@ -41,7 +42,7 @@ void PortList::OnScanEnded(std::uint32_t scan_id, std::span<const SerialPort> po
   ports_.assign(ports.begin(), ports.end());
   parts_.list.Clear();
   for (const SerialPort& port : ports_) {
-    parts_.list.Add(PortItemText(port));  // the first one added becomes selected
+    parts_.list.Add(PortItemText(port, texts_));  // the first one added becomes selected
     parts_.list.Select(0);
   }
   const std::optional<std::string> followed = SelectStored(before);
@@ -49,7 +50,7 @@ void PortList::OnScanEnded(std::uint32_t scan_id, std::span<const SerialPort> po
   parts_.formatter.Compose();
   if (followed) {
     WriteSetting(parts_.store, kPortSetting, TData(*followed));
-    SetNote(std::string(kBoardMovedNote) + *followed);
+    SetNote(texts_.Format(TextId::kBoardMovedNote, {*followed}));
     note_timer_->Stop();
     note_timer_->Start();
   }
@@ -96,7 +97,7 @@ const SerialPort* PortList::SelectedPort() const {
 
 void PortList::ShowSelected() {
   const SerialPort* port = SelectedPort();
-  if (parts_.set_label) parts_.set_label(port != nullptr ? PortLabel(*port) : std::string());
+  if (parts_.set_label) parts_.set_label(port != nullptr ? PortLabel(*port, texts_) : std::string());
 }
 
 std::string PortList::Port() const {

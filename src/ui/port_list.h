@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "core/drop_down_list.h"
+#include "core/texts.h"
 #include "core/timer.h"
 #include "flash/board_table.h"
 #include "ports/serial_port.h"
@@ -35,9 +36,8 @@ struct PortListTiming {
   static constexpr std::uint32_t kMovedNoteMs = 60000;
 };
 
-// The status tooltip's note when the list has followed the board to another port: this, then
-// the port's name.
-inline constexpr std::string_view kBoardMovedNote = "Плата теперь на ";
+// The status tooltip's note when the list has followed the board to another port:
+// TextId::kBoardMovedNote with the port's name.
 
 // Runs a scan of the ports away from the window thread. What it found comes back through
 // PortList::OnScanEnded on the window thread, with the id it was started with.
@@ -59,7 +59,7 @@ class PortList {
     std::function<void(std::string_view)> set_note;   // the status tooltip's port note
     std::function<void(std::string_view)> set_label;  // the box's tooltip: what is behind the selected port
   };
-  explicit PortList(Parts parts);
+  PortList(Parts parts, Texts texts);
 
   // A scan starts; while one runs, one more is asked for after it (however often this is
   // called meanwhile). The list keeps its items until the scan ends.
@@ -96,6 +96,7 @@ class PortList {
   const SerialPort* SelectedPort() const;
 
   Parts parts_;
+  Texts texts_;
   std::unique_ptr<OneShotTimer> notice_timer_;
   std::unique_ptr<OneShotTimer> note_timer_;
   Scan scan_ = Scan::kNone;

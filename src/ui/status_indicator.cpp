@@ -6,8 +6,9 @@
 
 namespace tamrik {
 
-StatusIndicator::StatusIndicator(Streams streams, StatusView& view, TimerFactory& timers)
+StatusIndicator::StatusIndicator(Streams streams, StatusView& view, TimerFactory& timers, Texts texts)
     : streams_(streams),
+      texts_(texts),
       side_(StatusPlayback::kDesignSide),
       view_(view),
       timer_(timers.CreateTimer(StatusPlayback::kShortestFrameMs, [this] { OnFrameTimeOver(); })) {}
@@ -19,7 +20,7 @@ void StatusIndicator::ShowStatus(const TData& i) {
 
   timer_->Stop();
   if (!index_) return;  // nothing to play: the picture on screen stays, frozen
-  Play(kStatusTexts[*index_]);
+  Play(texts_[kStatusTexts[*index_]]);
 }
 
 void StatusIndicator::Play(std::string_view hint) {
@@ -88,17 +89,17 @@ void StatusIndicator::SetNote(StatusNote note, std::string_view text) {
 void StatusIndicator::ShowFailure(std::string_view reason) {
   index_ = kFailedStatus;
   timer_->Stop();
-  const std::string_view text = kStatusTexts[kFailedStatus];
+  const std::string_view text = texts_[kStatusTexts[kFailedStatus]];
   Play(reason.empty() ? std::string(text) : std::string(text) + " " + std::string(reason));
 }
 
 void StatusIndicator::ShowProgress(const FlashProgress& progress) {
   if (index_ != FlashStatus::kFlashing) return;
   view_.ShowProgressBar(progress);
-  std::string text(kStatusTexts[FlashStatus::kFlashing]);
+  std::string text(texts_[kStatusTexts[FlashStatus::kFlashing]]);
   if (progress.phase != FlashPhase::kNone) {
     text += " ";
-    text += progress.phase == FlashPhase::kWriting ? kWritingWord : kVerifyingWord;
+    text += texts_[progress.phase == FlashPhase::kWriting ? TextId::kWritingWord : TextId::kVerifyingWord];
     text += " " + std::to_string(progress.percent) + "%";
   }
   SetHint(text);

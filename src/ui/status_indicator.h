@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/data.h"
+#include "core/texts.h"
 #include "core/timer.h"
 #include "flash/flash_run.h"
 #include "ui/gif_decoder.h"
@@ -19,18 +20,11 @@
 namespace tamrik {
 
 // Tooltip texts by status index. 4 is a run that failed; its tooltip adds the reason.
-inline constexpr std::array<std::string_view, 5> kStatusTexts = {
-    "Нет изменений.",
-    "Прошивка изменилась!",
-    "Прошиваю ...",
-    "Готово.",
-    "Ошибка прошивки!",
+inline constexpr std::array<TextId, 5> kStatusTexts = {
+    TextId::kStatusNoChanges, TextId::kStatusChanged, TextId::kStatusFlashing,
+    TextId::kStatusDone,      TextId::kStatusFailed,
 };
 inline constexpr int kFailedStatus = 4;
-
-// The words for the phases of a hidden run's progress in the tooltip.
-inline constexpr std::string_view kWritingWord = "запись";
-inline constexpr std::string_view kVerifyingWord = "проверка";
 
 struct StatusPlayback {
   static constexpr std::uint32_t kBackground = 0xFFFFFF;  // behind every picture
@@ -53,7 +47,7 @@ class StatusIndicator : public FlashStatusSink {
  public:
   using Streams = std::array<std::span<const std::uint8_t>, kStatusTexts.size()>;
   // The GIF files by status index; they must outlive the indicator.
-  StatusIndicator(Streams streams, StatusView& view, TimerFactory& timers);
+  StatusIndicator(Streams streams, StatusView& view, TimerFactory& timers, Texts texts);
   StatusIndicator(const StatusIndicator&) = delete;
   StatusIndicator& operator=(const StatusIndicator&) = delete;
 
@@ -100,6 +94,7 @@ class StatusIndicator : public FlashStatusSink {
   void SetHint(std::string_view text);
 
   Streams streams_;
+  Texts texts_;
   int side_;
   std::array<std::optional<GifAnimation>, kStatusTexts.size()> drawn_;  // at side_, when not the design's
   StatusView& view_;

@@ -47,7 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case HexVerdict::Kind::kUnfinished:
       break;
   }
-  FUZZ_CHECK(tamrik::HexFailureText(verdict, room).empty() == (verdict.kind == HexVerdict::Kind::kFits));
+  for (const tamrik::Language language : {tamrik::Language::kRussian, tamrik::Language::kEnglish})
+    FUZZ_CHECK(tamrik::HexFailureText(verdict, room, tamrik::Texts(language)).empty() ==
+               (verdict.kind == HexVerdict::Kind::kFits));
 
   // The same file with CR LF line ends.
   std::string crlf;

@@ -8,10 +8,12 @@
 #                               from REAL_AVRDUDE_EXE and REAL_AVRDUDE_CONF (folders; the
 #                               shipped avrdude's unless set); its
 #                               status changes go to DIR/status.log, one stamped line each;
-#                               with REAL_RUSSIAN=1 it runs as on a Russian Windows (code page 1251)
+#                               with REAL_RUSSIAN=1 it runs as on a Russian Windows (code page 1251),
+#                               with REAL_ENGLISH=1 under an English display language
 #   real_start DIR LOG_DIR [LOCALE]  starts the tool already in DIR from there, as Explorer does;
 #                               its status changes go to LOG_DIR/status.log; LOCALE russian runs
-#                               it as on a Russian Windows, own (the default) in the test's locale
+#                               it as on a Russian Windows, own (the default) in the test's code
+#                               page with a Russian display language, english with an English one
 #   real_wait DIR TEXT SECONDS  waits for a status line that holds TEXT (0 when seen)
 #   real_rebuild_until_changed HEX DIR [ARGS...]  rebuilds the demo into HEX (with the build's
 #                               ARGS) until the tool of DIR shows the change
@@ -64,18 +66,22 @@ real_tool() {
   } >"$dir/tamrik_uploader.ini"
   local locale=own
   [ "${REAL_RUSSIAN:-0}" = 1 ] && locale=russian
+  [ "${REAL_ENGLISH:-0}" = 1 ] && locale=english
   real_start "$dir" "$dir" "$locale"
-  real_wait "$dir" "Нет изменений." 30
+  if [ "$locale" = english ]; then real_wait "$dir" "No changes." 30; else real_wait "$dir" "Нет изменений." 30; fi
 }
 
 real_start() {
-  local dir=$1 log_dir=$2 locale=()
-  [ "${3:-own}" = russian ] && locale=(env LOCPATH="$(tamrik_russian_locale)" LC_ALL=ru_RU.UTF-8)
+  # The tests read the Russian texts: the display language is Russian either way; "own" keeps
+  # the test's code page (1252).
+  local dir=$1 log_dir=$2 locale=("$TAMRIK_ROOT/tests/e2e/display_language" ru)
+  [ "${3:-own}" = russian ] && locale=(env LOCPATH="$(tamrik_russian_locale)" LC_ALL=ru_RU.UTF-8 wine)
+  [ "${3:-own}" = english ] && locale=("$TAMRIK_ROOT/tests/e2e/display_language" en)
   # The status watch starts first and waits for the window to be ready.
   wine build/windows/status_watch.exe --wait </dev/null >"$log_dir/status.log" 2>/dev/null &
   REAL_WATCH_PID=$!
   REAL_PIDS+=($!)
-  (cd "$dir" && exec "${locale[@]}" wine tamrik_uploader.exe >/dev/null 2>&1 </dev/null) &
+  (cd "$dir" && exec "${locale[@]}" tamrik_uploader.exe >/dev/null 2>&1 </dev/null) &
   REAL_TOOL_PID=$!
   REAL_PIDS+=($!)
   local i

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "flash/avrdude_output.h"
@@ -21,7 +22,9 @@ std::string Sample(const std::string& name) {
 constexpr int kPort = 0, kBoard = 1, kMissingFile = 2, kTooLarge = 3, kNotHex = 4, kOtherConfig = 5, kConfig = 6,
               kPortSettings = 7, kProgrammer = 8, kNone = -1;
 
-std::string_view Advice(int row) { return row == kNone ? std::string_view() : kFailureAdvice.at(row).advice; }
+std::optional<TextId> Advice(int row) {
+  return row == kNone ? std::nullopt : std::optional<TextId>(kFailureAdvice.at(row).advice);
+}
 
 // The reason line the tool takes from real avrdude output gets the advice for that failure.
 TEST(FailureAdvice, RealFailuresGetTheirAdvice) {
@@ -181,11 +184,19 @@ TEST(FailureAdvice, EveryVersionsOutputReadsRight) {
   }
 }
 
+
+// In either language the advice comes in that language and avrdude's line as avrdude wrote it.
 TEST(FailureAdvice, TheAdviceStandsOnALineBeforeAvrdudesOwn) {
-  EXPECT_EQ(ExplainReason("avrdude stk500_recv() error: programmer is not responding"),
-            std::string(kFailureAdvice[kBoard].advice) + "\navrdude stk500_recv() error: programmer is not responding");
-  EXPECT_EQ(ExplainReason("avrdude: something new"), "avrdude: something new");
-  EXPECT_EQ(ExplainReason(""), "");
+  const Texts russian(Language::kRussian);
+  EXPECT_EQ(ExplainReason("avrdude stk500_recv() error: programmer is not responding", russian),
+            "Плата не отвечает: проверьте порт и тип платы.\navrdude stk500_recv() error: programmer is not responding");
+  EXPECT_EQ(ExplainReason("avrdude stk500_recv() error: programmer is not responding", Texts(Language::kEnglish)),
+            "The board does not answer: check the port and the board type.\n"
+            "avrdude stk500_recv() error: programmer is not responding");
+  for (const Language language : {Language::kRussian, Language::kEnglish}) {
+    EXPECT_EQ(ExplainReason("avrdude: something new", Texts(language)), "avrdude: something new");
+    EXPECT_EQ(ExplainReason("", Texts(language)), "");
+  }
 }
 
 }  // namespace

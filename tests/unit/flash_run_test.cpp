@@ -138,7 +138,8 @@ std::string HexOfSize(std::uint32_t bytes) {
 }
 
 // The failure status of a hidden run ends with where to read avrdude's whole output.
-std::string WholeOutputLine() { return "\n" + std::string(FlashReasons::kWholeOutput); }
+const Texts kRussian(Language::kRussian);
+std::string WholeOutputLine() { return "\n" + std::string(kRussian[TextId::kWholeOutput]); }
 
 class FlashRunTest : public ::testing::Test {
  protected:
@@ -173,7 +174,7 @@ class FlashRunTest : public ::testing::Test {
   FakeBoard board_;
   FakeHexReader reader_;
   std::string missing_port_;
-  FlashRunner runner_{Parts()};
+  FlashRunner runner_{Parts(), kRussian};
   FlashRunTest() { reader_.runner = &runner_; }
 };
 
@@ -234,7 +235,7 @@ TEST_F(FlashRunTest, FailuresShowTheFailureStatusWithTheirReasonAndStay) {
     std::string shown;
   } cases[] = {
       {"exit 1 with a reason line", std::nullopt, {std::nullopt, 1, "avrdude: ser_open(): can't open device", {}},
-       "failure: " + std::string(kFailureAdvice[0].advice) + "\navrdude: ser_open(): can't open device" + WholeOutputLine()},
+       "failure: " + std::string(kRussian[kFailureAdvice[0].advice]) + "\navrdude: ser_open(): can't open device" + WholeOutputLine()},
       {"exit 1 with a reason the advice does not know", std::nullopt, {std::nullopt, 1, "avrdude: something new", {}},
        "failure: avrdude: something new" + WholeOutputLine()},
       {"exit 1 without one", std::nullopt, {std::nullopt, 1, "", {}}, "failure: avrdude завершился с кодом 1" + WholeOutputLine()},
@@ -316,7 +317,7 @@ TEST_F(FlashRunTest, APathTheAnsiCodePageCannotHoldGoesToAvrdudeInItsShortForm) 
   paths_.short_names = false;  // a volume without short names
   runner_.StartFlashRun();
   clock_.Advance(100);
-  EXPECT_EQ(sink_.shown.back().what, "failure: " + std::string(FlashReasons::kUnreadablePath));
+  EXPECT_EQ(sink_.shown.back().what, "failure: " + std::string(kRussian[TextId::kUnreadablePath]));
   EXPECT_EQ(launcher_.log.back().what, "stop hidden") << "nothing started";
 }
 
@@ -349,7 +350,7 @@ TEST_F(FlashRunTest, ARewriteDuringARunOrAfterDoneIsNeverFollowedByNoChanges) {
     FakeLauncher launcher{clock};
     launcher.console_exit = {std::nullopt, c.exit_code, "", {}};
     FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
-                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, nullptr, nullptr, {}}};
+                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, nullptr, nullptr, {}}, kRussian};
     runner.ApplyConsoleMode(TData(c.console));
     runner.StartFlashRun();
     bool rewritten = false;
@@ -413,7 +414,7 @@ TEST_F(FlashRunTest, ABoardWithATwinIsTriedAtTheTwinsSpeedWhenNothingAnswers) {
 // the last progress and says so. Before the write avrdude's own timing holds.
 TEST_F(FlashRunTest, AWriteWithoutProgressFor15sIsEndedAndSaysTheBoardStoppedAnswering) {
   const std::string stalled =
-      "failure: " + std::string(FlashReasons::kStalled) + WholeOutputLine();
+      "failure: " + std::string(kRussian[TextId::kStalled]) + WholeOutputLine();
   const struct {
     const char* name;
     std::vector<std::pair<std::uint64_t, FlashProgress>> progress;  // at (ms after avrdude's start)
@@ -429,14 +430,14 @@ TEST_F(FlashRunTest, AWriteWithoutProgressFor15sIsEndedAndSaysTheBoardStoppedAns
                              {29000, {FlashPhase::kVerifying, 0}}},
        std::pair<std::uint64_t, AvrdudeExit>{40000, {}}, {"40100 status 3", "42100 status 0"}, false},
       {"before the write: avrdude's own retries", {}, std::pair<std::uint64_t, AvrdudeExit>{100000, {std::nullopt, 1, "avrdude error: programmer is not responding", {}}},
-       {"100100 failure: " + std::string(kFailureAdvice[kNoAnswerAdvice].advice) +
+       {"100100 failure: " + std::string(kRussian[kFailureAdvice[kNoAnswerAdvice].advice]) +
         "\navrdude error: programmer is not responding" + WholeOutputLine()},
        false},
       {"the signature read (6.3) is no write", {{1000, {FlashPhase::kNone, 0}}},
        std::pair<std::uint64_t, AvrdudeExit>{30000, {}}, {"30100 status 3", "32100 status 0"}, false},
       {"8.x gives up by itself in the write", {{1000, {FlashPhase::kWriting, 30}}},
        std::pair<std::uint64_t, AvrdudeExit>{3000, {std::nullopt, 1, "Error: programmer is not responding", {}}},
-       {"3100 failure: " + std::string(FlashReasons::kStalled) + "\nError: programmer is not responding" +
+       {"3100 failure: " + std::string(kRussian[TextId::kStalled]) + "\nError: programmer is not responding" +
         WholeOutputLine()},
        false},
   };
@@ -446,7 +447,7 @@ TEST_F(FlashRunTest, AWriteWithoutProgressFor15sIsEndedAndSaysTheBoardStoppedAns
     RecordingSink sink{clock};
     FakeLauncher launcher{clock};
     FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
-                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, nullptr, nullptr}};
+                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, nullptr, nullptr, {}}, kRussian};
     runner.ApplyConsoleMode(TData(0));
     runner.StartFlashRun();
     clock.Advance(100);
@@ -505,7 +506,7 @@ TEST_F(FlashRunTest, WhenTheTwinsSpeedFailsTooBothSpeedsAreNamed) {
   runner_.OnHiddenNoAnswer(1, "");
   EXPECT_EQ(launcher_.log.back().what, "hidden 2: -b57600");
   runner_.OnHiddenExit(2, {std::nullopt, 1, "avrdude stk500_recv() error: programmer is not responding", {}});
-  EXPECT_EQ(sink_.shown.back().what, "failure: " + ExplainReason("avrdude stk500_recv() error: programmer is not responding") +
+  EXPECT_EQ(sink_.shown.back().what, "failure: " + ExplainReason("avrdude stk500_recv() error: programmer is not responding", kRussian) +
                                          "\nПлата не ответила ни на 115200, ни на 57600 бод." + WholeOutputLine());
   EXPECT_TRUE(board_.chosen.empty());
 }
@@ -532,7 +533,7 @@ TEST_F(FlashRunTest, TheTwinIsNeverTriedWhereItCannotHelp) {
     board.index = c.board;
     board.uses_baud = c.uses_baud;
     FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
-                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, &board, nullptr, {}}};
+                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, &board, nullptr, {}}, kRussian};
     runner.ApplyConsoleMode(TData(c.console));
     runner.StartFlashRun();
     clock.Advance(100);
@@ -633,14 +634,14 @@ TEST_F(FlashRunTest, TheTwinSwitchWeighsTheFileAgainstTheTwinsRoom) {
       {"the same where nothing answers at 115200", 1, 31000, false,
        AvrdudeExit{std::nullopt, 1, "avrdude stk500_recv() error: programmer is not responding", {}, false},
        {"hidden 1: -b115200"},
-       {"status 2", "failure: " + ExplainReason("avrdude stk500_recv() error: programmer is not responding") +
+       {"status 2", "failure: " + ExplainReason("avrdude stk500_recv() error: programmer is not responding", kRussian) +
                         "\nФайл велик для «Nano», поэтому пробовал только 115200 бод («Nano 115200»): плата не "
                         "ответила." + WholeOutputLine()},
        {}},
       {"answered at the twin's speed, then the verify failed: the twin is kept, no \"neither\"", 1, 4, false,
        AvrdudeExit{std::nullopt, 1, "avrdude: verification error, first mismatch at byte 0x0000", {}, true},
        {"hidden 1: " + line_, "stop hidden", "hidden 2: -b115200"},
-       {"status 2", "failure: " + ExplainReason("avrdude: verification error, first mismatch at byte 0x0000") +
+       {"status 2", "failure: " + ExplainReason("avrdude: verification error, first mismatch at byte 0x0000", kRussian) +
                         WholeOutputLine(),
         "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»"},
        {4}},
@@ -666,7 +667,7 @@ TEST_F(FlashRunTest, TheTwinSwitchWeighsTheFileAgainstTheTwinsRoom) {
     FakeHexReader reader;
     reader.file = HexOfSize(c.size);
     FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
-                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, &board, &reader, {}}};
+                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, &board, &reader, {}}, kRussian};
     reader.runner = &runner;
     runner.ApplyConsoleMode(TData(0));
     runner.StartFlashRun();

@@ -43,7 +43,7 @@ class FolderWatcherTest : public ::testing::Test {
   int rewrites_ = 0;
   std::vector<std::string> notes_;
   FolderWatcher watcher_{FolderWatcher::Parts{changes_, clock_, path_case_, [this] { ++rewrites_; },
-                                              [this](std::string_view note) { notes_.emplace_back(note); }}};
+                                              [this](std::string_view note) { notes_.emplace_back(note); }}, Texts(Language::kRussian)};
 };
 
 TEST_F(FolderWatcherTest, EveryPathRestartsTheWatchOnItsFolder) {
@@ -60,7 +60,7 @@ TEST_F(FolderWatcherTest, EveryPathRestartsTheWatchOnItsFolder) {
 
 TEST_F(FolderWatcherTest, APathThatNamesAnotherFileIsToldAndTheSameFileInOtherWordsIsNot) {
   int changes = 0;
-  FolderWatcher watcher(FolderWatcher::Parts{changes_, clock_, path_case_, [] {}, {}, [&] { ++changes; }});
+  FolderWatcher watcher(FolderWatcher::Parts{changes_, clock_, path_case_, [] {}, {}, [&] { ++changes; }}, Texts(Language::kRussian));
   const struct {
     const char* path;
     int changes;
@@ -174,7 +174,7 @@ TEST_F(FolderWatcherTest, ANewPathDuringABatchEndsItsWalk) {
                                              [&] {
                                                if (++calls == 1) self->TakePath("C:\\other\\x.hex");
                                              },
-                                             {}});
+                                             {}}, Texts(Language::kRussian));
   self = &watcher;
   watcher.TakePath("C:\\fw\\blink.hex");
   watcher.OnArmed(1, 100);

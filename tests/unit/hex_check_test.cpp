@@ -309,21 +309,32 @@ TEST(CheckHex, AgreesWithAvrdudesOwnReading) {
 }
 
 TEST(CheckHex, SaysWhyAndWhatToDoInRussian) {
-  EXPECT_EQ(HexFailureText({Kind::kTooLarge, 31000, 0}, kOldBootloaderRoom),
+  const Texts ru(Language::kRussian);
+  EXPECT_EQ(HexFailureText({Kind::kTooLarge, 31000, 0}, kOldBootloaderRoom, ru),
             "HEX-файл больше памяти платы: 31 000 из 30 720 байт.\nУменьшите скетч или проверьте тип платы.");
-  EXPECT_EQ(HexFailureText({Kind::kWithBootloader, 32768, 0}, kOptibootRoom),
+  EXPECT_EQ(HexFailureText({Kind::kWithBootloader, 32768, 0}, kOptibootRoom, ru),
             "HEX-файл с загрузчиком: возьмите файл без загрузчика.");
-  EXPECT_EQ(HexFailureText({Kind::kNotHex, 0, 12}, kOptibootRoom),
+  EXPECT_EQ(HexFailureText({Kind::kNotHex, 0, 12}, kOptibootRoom, ru),
             "HEX-файл не Intel HEX: строка 12.\nУкажите HEX-файл, который собрал компилятор.");
-  EXPECT_EQ(HexFailureText({Kind::kUnreadable, 0, 7}, kOptibootRoom),
+  EXPECT_EQ(HexFailureText({Kind::kUnreadable, 0, 7}, kOptibootRoom, ru),
             "HEX-файл: avrdude не прочтёт строку 7.\nУкажите HEX-файл, который собрал компилятор.");
-  EXPECT_EQ(HexFailureText({Kind::kSkipped, 0, 1}, kOptibootRoom),
+  EXPECT_EQ(HexFailureText({Kind::kSkipped, 0, 1}, kOptibootRoom, ru),
             "HEX-файл: avrdude пропустит запись в строке 1.\nУберите знаки перед «:» (пробелы, метку BOM); каждую "
             "запись — с новой строки.");
-  EXPECT_EQ(HexFailureText({Kind::kEeprom, 0, 80}, kOptibootRoom),
+  EXPECT_EQ(HexFailureText({Kind::kEeprom, 0, 80}, kOptibootRoom, ru),
             "HEX-файл с данными EEPROM: строка 80.\nВозьмите HEX-файл без EEPROM (avr-objcopy -R .eeprom).");
-  EXPECT_NE(HexFailureText({Kind::kUnfinished, 0, 3}, kOptibootRoom), "");
-  EXPECT_EQ(HexFailureText({Kind::kFits, 3, 0}, kOptibootRoom), "");
+  EXPECT_NE(HexFailureText({Kind::kUnfinished, 0, 3}, kOptibootRoom, ru), "");
+  EXPECT_EQ(HexFailureText({Kind::kFits, 3, 0}, kOptibootRoom, ru), "");
+}
+
+TEST(CheckHex, SaysWhyAndWhatToDoInEnglish) {
+  const Texts en(Language::kEnglish);
+  EXPECT_EQ(HexFailureText({Kind::kTooLarge, 31000, 0}, kOldBootloaderRoom, en),
+            "The HEX file is larger than the board's memory: 31 000 of 30 720 bytes.\n"
+            "Make the sketch smaller or check the board type.");
+  EXPECT_EQ(HexFailureText({Kind::kNotHex, 0, 12}, kOptibootRoom, en),
+            "The HEX file is not Intel HEX: line 12.\nChoose the HEX file the compiler built.");
+  EXPECT_EQ(SizeText(1234, 32256, en), "1 234 bytes of 32 256 (4 %)");
 }
 
 TEST(CheckHex, NumbersAreGroupedByThousands) {
@@ -332,9 +343,9 @@ TEST(CheckHex, NumbersAreGroupedByThousands) {
     const char* text;
   } cases[] = {{0, "0"}, {7, "7"}, {999, "999"}, {1000, "1 000"}, {32256, "32 256"}, {1234567, "1 234 567"}};
   for (const auto& c : cases) EXPECT_EQ(GroupDigits(c.n), c.text);
-  EXPECT_EQ(SizeText(1234, 32256), "1 234 байт из 32 256 (4 %)");
-  EXPECT_EQ(SizeText(32256, 32256), "32 256 байт из 32 256 (100 %)");
-  EXPECT_EQ(SizeText(0, 30720), "0 байт из 30 720 (0 %)");
+  EXPECT_EQ(SizeText(1234, 32256, Texts(Language::kRussian)), "1 234 байт из 32 256 (4 %)");
+  EXPECT_EQ(SizeText(32256, 32256, Texts(Language::kRussian)), "32 256 байт из 32 256 (100 %)");
+  EXPECT_EQ(SizeText(0, 30720, Texts(Language::kRussian)), "0 байт из 30 720 (0 %)");
 }
 
 }  // namespace

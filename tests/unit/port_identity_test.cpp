@@ -72,14 +72,16 @@ TEST(PortIdentity, DeviceTextsGiveTheLabelAndTheUsbIdentity) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.device_id) + " | " + c.hardware_id + " | " + c.friendly_name);
     const SerialPort port{"COM3", c.device_id, c.hardware_id, c.friendly_name};
-    EXPECT_EQ(PortLabel(port), c.label);
+    EXPECT_EQ(PortLabel(port, Texts(Language::kRussian)), c.label);
     EXPECT_EQ(UsbIdentityOf(port), c.usb);
   }
 }
 
 TEST(PortIdentity, ItemTextIsTheNameThenTheLabel) {
-  EXPECT_EQ(PortItemText({"COM8", R"(USB\VID_2341&PID_0043\A)", "", ""}), "COM8 \xE2\x80\x94 Arduino Uno");
-  EXPECT_EQ(PortItemText({"COM3", "", "", ""}), "COM3");
+  const Texts ru(Language::kRussian);
+  EXPECT_EQ(PortItemText({"COM8", R"(USB\VID_2341&PID_0043\A)", "", ""}, ru), "COM8 \xE2\x80\x94 Arduino Uno");
+  EXPECT_EQ(PortItemText({"COM3", "", "", ""}, ru), "COM3");
+  EXPECT_EQ(PortItemText({"COM1", R"(ACPI\PNP0501\0)", "", ""}, Texts(Language::kEnglish)), "COM1 \xE2\x80\x94 computer's port");
 }
 
 }  // namespace

@@ -61,7 +61,8 @@ struct PortWorld {
   std::string note;   // the status tooltip's port note
   std::string label;  // the box's tooltip
   PortList ports{{list, scans, formatter, store, clock, [this](std::string_view t) { note = t; },
-                  [this](std::string_view t) { label = t; }}};
+                  [this](std::string_view t) { label = t; }},
+                 Texts(Language::kRussian)};
 };
 
 TEST(PortList, RefreshListsThePortsInNumberOrderAndSelectsTheStoredOne) {

@@ -74,7 +74,7 @@ class StatusIndicatorTest : public ::testing::Test {
   const std::array<Bytes, kStreams> files_ = ReadStreams();
   testing::FakeClock clock_;
   FakeStatusView view_;
-  StatusIndicator indicator_{Spans(files_), view_, clock_};
+  StatusIndicator indicator_{Spans(files_), view_, clock_, Texts(Language::kRussian)};
 };
 
 TEST_F(StatusIndicatorTest, FlashingPlaysFiveFramesOfTwoHundredMillisecondsInAnEndlessLoop) {
@@ -221,7 +221,7 @@ TEST(StatusIndicator, AStreamThatDoesNotDecodeShowsNothingButStillSetsTheTooltip
   const StatusIndicator::Streams streams = {std::span<const std::uint8_t>(), garbage, garbage, garbage, garbage};
   testing::FakeClock clock;
   FakeStatusView view;
-  StatusIndicator indicator(streams, view, clock);
+  StatusIndicator indicator(streams, view, clock, Texts(Language::kRussian));
   indicator.ShowStatus(0);
   indicator.ShowStatus(2);
   EXPECT_TRUE(view.pictures.empty());

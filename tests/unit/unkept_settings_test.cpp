@@ -11,7 +11,7 @@ namespace {
 TEST(UnkeptSettings, TheLineComesWithAFailedWriteOnceAndGoesWithTheNextThatSucceeds) {
   std::vector<std::string> notes;
   UnkeptSettings unkept("C:\\Program Files\\Tamrik\\tamrik_uploader.ini",
-                        [&](std::string_view note) { notes.emplace_back(note); });
+                        [&](std::string_view note) { notes.emplace_back(note); }, Texts(Language::kRussian));
   const std::string line = "Настройки не сохраняются: нет записи в C:\\Program Files\\Tamrik\\tamrik_uploader.ini";
   const struct {
     bool written;

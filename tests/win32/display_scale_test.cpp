@@ -130,9 +130,9 @@ class DisplayScaleTest : public ::testing::Test {
     EXPECT_NEAR(picture.cx, 50 * f, 1.0);
   }
 
-  MainWindow window_;
+  MainWindow window_{Texts(Language::kRussian)};
   StatusImageView view_{window_.status_image(), window_.hints()};
-  StatusIndicator status_{LoadAnimationStreams(), view_, window_.timers()};
+  StatusIndicator status_{LoadAnimationStreams(), view_, window_.timers(), Texts(Language::kRussian)};
 };
 
 TEST_F(DisplayScaleTest, WindowControlsFontsAndPicturesAreTheDesignScaledForTheScreen) {
@@ -193,6 +193,40 @@ TEST_F(DisplayScaleTest, DpiChangedLaysTheWindowOutAtTheNewScale) {
   for (std::size_t i = 0; i < kControls.size(); ++i) {
     const RECT r = RectInParent(window_.control(kControls[i].id));
     EXPECT_TRUE(::EqualRect(&r, &controls_before[i])) << kControls[i].name;
+  }
+}
+
+// The width of a control's text in its own font.
+int TextWidthOf(HWND control) {
+  const std::wstring text = Widen(WindowText(control));
+  HDC dc = ::GetDC(control);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+  SIZE extent{};
+  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(control, dc);
+  return extent.cx;
+}
+
+// In either language, at 100 % to 200 %, every label and the HEX box's first text fit their
+// controls: nothing is cut.
+TEST(DisplayScale, TheLabelsOfEitherLanguageFitAtEveryScale) {
+  for (const Language language : {Language::kRussian, Language::kEnglish}) {
+    MainWindow window{Texts(language)};
+    for (const int dpi : {96, 120, 144, 192}) {
+      RECT now;
+      ::GetWindowRect(window.hwnd(), &now);
+      ::SendMessageW(window.hwnd(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&now));
+      for (const ControlSpec& spec : kControls) {
+        if (spec.kind != ControlKind::Label && spec.kind != ControlKind::Edit) continue;
+        HWND c = window.control(spec.id);
+        SCOPED_TRACE(std::string(spec.name) + " at " + std::to_string(dpi) + ": " + WindowText(c));
+        RECT client;
+        ::GetClientRect(c, &client);
+        const LRESULT margins = spec.kind == ControlKind::Edit ? ::SendMessageW(c, EM_GETMARGINS, 0, 0) : 0;
+        EXPECT_LE(TextWidthOf(c), client.right - LOWORD(margins) - HIWORD(margins));
+      }
+    }
   }
 }
 

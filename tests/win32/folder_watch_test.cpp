@@ -79,7 +79,7 @@ class FolderWatchTest : public ::testing::Test {
   }
 
   static constexpr const wchar_t* kMarker = L"marker.txt";
-  MainWindow window_;
+  MainWindow window_{Texts(Language::kRussian)};
   SystemPathCase path_case_;
   DirectoryChangesWin32 watch_{window_.hwnd()};
   int rewrites_ = 0;
@@ -87,7 +87,7 @@ class FolderWatchTest : public ::testing::Test {
   fs::path watched_folder_;
   std::vector<std::string> notes_;
   FolderWatcher watcher_{FolderWatcher::Parts{watch_, window_.timers(), path_case_, [this] { ++rewrites_; },
-                                              [this](std::string_view note) { notes_.emplace_back(note); }, {}}};
+                                              [this](std::string_view note) { notes_.emplace_back(note); }, {}}, Texts(Language::kRussian)};
 };
 
 // What a change in the watched folder counts as: a rewrite of the HEX file, or nothing.

@@ -36,7 +36,7 @@ std::vector<COLORREF> BitmapPixels(int n) {
 }
 
 TEST(ImageButtonDrawing, DrawsTheImageOfEachStateAndNothingElse) {
-  MainWindow window;
+  MainWindow window{Texts(Language::kRussian)};
   ImageButton& params = window.button(ControlId::ParamsButton);  // BITMAP3..6
   EXPECT_EQ(DrawnFor(params, 0), BitmapPixels(3));
   EXPECT_EQ(DrawnFor(params, ODS_FOCUS), BitmapPixels(3)) << "the focus changes nothing";
@@ -49,7 +49,7 @@ TEST(ImageButtonDrawing, DrawsTheImageOfEachStateAndNothingElse) {
 }
 
 TEST(ImageButtonDrawing, HoverFollowsTheMouseAcrossAClick) {
-  MainWindow window;
+  MainWindow window{Texts(Language::kRussian)};
   window.Show();
   PumpFor(50);
   ImageButton& params = window.button(ControlId::ParamsButton);
@@ -68,7 +68,7 @@ TEST(ImageButtonDrawing, HoverFollowsTheMouseAcrossAClick) {
 }
 
 TEST(Tooltips, EveryHintedControlHasItsOwnTooltipWithTheSharedLookMadeOnceTheWindowIsShown) {
-  MainWindow window;
+  MainWindow window{Texts(Language::kRussian)};
   for (const ControlSpec& spec : kControls)
     EXPECT_EQ(window.hints().TooltipOf(window.control(spec.id)), nullptr) << spec.name << ": made before the showing";
   window.Show();
@@ -77,7 +77,7 @@ TEST(Tooltips, EveryHintedControlHasItsOwnTooltipWithTheSharedLookMadeOnceTheWin
     SCOPED_TRACE(std::string(spec.name));
     HWND tip = window.hints().TooltipOf(window.control(spec.id));
     // The port box's tooltip names what is behind the selected port: empty until a port is listed.
-    const bool hinted = ((spec.kind == ControlKind::ImageButton || spec.kind == ControlKind::Image) && !spec.text.empty()) ||
+    const bool hinted = ((spec.kind == ControlKind::ImageButton || spec.kind == ControlKind::Image) && spec.text.has_value()) ||
                         spec.id == ControlId::PortCombo;
     ASSERT_EQ(tip != nullptr, hinted);
     if (!hinted) continue;
@@ -98,7 +98,7 @@ TEST(Tooltips, EveryHintedControlHasItsOwnTooltipWithTheSharedLookMadeOnceTheWin
     ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(tip, WM_GETFONT, 0, 0)), sizeof lf, &lf);
     EXPECT_STREQ(lf.lfFaceName, L"Tahoma");
     EXPECT_FALSE(lf.lfItalic || lf.lfUnderline || lf.lfStrikeOut);
-    EXPECT_EQ(testing::TooltipText(tip, window.control(spec.id)), spec.text);
+    EXPECT_EQ(testing::TooltipText(tip, window.control(spec.id)), ControlText(spec, Texts(Language::kRussian)));
     TTTOOLINFOW ti{};
     ti.cbSize = sizeof ti;
     ti.hwnd = window.control(spec.id);
@@ -150,7 +150,7 @@ class ButtonInputTest : public ::testing::Test {
     ::GetWindowRect(window_.control(id), &rc);
     return {(rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2};
   }
-  MainWindow window_;
+  MainWindow window_{Texts(Language::kRussian)};
   testing::WindowEventRecorder events_;
 };
 

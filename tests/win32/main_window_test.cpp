@@ -38,7 +38,7 @@ RECT RectInParent(HWND control) {
 class MainWindowTest : public ::testing::Test {
  protected:
   void TearDown() override { PumpFor(20); }
-  MainWindow window_;
+  MainWindow window_{Texts(Language::kRussian)};
 };
 
 TEST_F(MainWindowTest, IsCreatedHiddenCaptionlessAndCentredAtItsSize) {
@@ -103,7 +103,7 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceInCreationOrder) {
       case ControlKind::Label:
         EXPECT_EQ(ClassOf(c), L"Static");
         EXPECT_EQ(style & SS_TYPEMASK, SS_LEFTNOWORDWRAP) << "one line, cut at the edge";
-        EXPECT_EQ(WindowText(c), spec.text);
+        EXPECT_EQ(WindowText(c), ControlText(spec, Texts(Language::kRussian)));
         break;
       case ControlKind::DropDownList:
         EXPECT_EQ(ClassOf(c), L"ComboBox");

@@ -75,7 +75,8 @@ struct WiredPorts {
   explicit WiredPorts(MainWindow& window, std::shared_ptr<PortSource> source)
       : list(window.control(ControlId::PortCombo)), scans(window.hwnd(), std::move(source)),
         ports({list, scans, formatter, store, window.timers(), {},
-               [&window](std::string_view label) { window.hints().SetText(window.control(ControlId::PortCombo), label); }}) {
+               [&window](std::string_view label) { window.hints().SetText(window.control(ControlId::PortCombo), label); }},
+              Texts(Language::kRussian)) {
     formatter.SetTemplate(TData("-P\\\\.\\%1 "));
     window.Route(kPortsScanned, [this](WPARAM wp, LPARAM lp) {
       ports.OnScanEnded(static_cast<std::uint32_t>(wp), *TakeOwned<std::vector<SerialPort>>(lp));
@@ -100,7 +101,7 @@ struct WiredPorts {
 };
 
 TEST_F(PortsOnDevices, RefreshListsThePortsOfTheMomentAndSelectsTheStoredPort) {
-  MainWindow window;
+  MainWindow window{Texts(Language::kRussian)};
   window.hints().MakeTooltips();
   WiredPorts w(window, std::make_shared<SystemPortSource>());
   HWND combo = window.control(ControlId::PortCombo);
@@ -165,7 +166,7 @@ class GatedSource final : public PortSource {
 };
 
 TEST(PortScanOnAWorker, SlowSourceLeavesTheWindowThreadFreeAndRefreshesMeanwhileGiveOneMoreScan) {
-  MainWindow window;
+  MainWindow window{Texts(Language::kRussian)};
   auto source = std::make_shared<GatedSource>();
   WiredPorts w(window, source);
   w.store.Put("Init", "Port", "COM7");
@@ -201,7 +202,7 @@ TEST(PortScanOnAWorker, SlowSourceLeavesTheWindowThreadFreeAndRefreshesMeanwhile
 // removal, the COM-port interface's, and the bare "devices changed"; others do not.
 
 TEST(PortNotices, EveryKindOfPortNoticeIsToldAndNothingElse) {
-  MainWindow window;
+  MainWindow window{Texts(Language::kRussian)};
   testing::WindowEventRecorder events;
   window.SetEvents(&events);
   DEV_BROADCAST_PORT_W port{};
@@ -237,7 +238,7 @@ TEST(PortNotices, EveryKindOfPortNoticeIsToldAndNothingElse) {
 
 // The closed box keeps its 85 pixels (at 100 %); the open list is as wide as its longest item.
 TEST(PortBox, TheOpenListIsWideEnoughForTheLongestItem) {
-  MainWindow window;
+  MainWindow window{Texts(Language::kRussian)};
   window.Show();
   HWND combo = window.control(ControlId::PortCombo);
   ComboBoxList list(combo);
@@ -265,7 +266,7 @@ TEST(PortBox, TheOpenListIsWideEnoughForTheLongestItem) {
 // is the list's, and the tooltip, which takes it as resting over the box, would cover the item
 // under it: it shows over the closed box only, and again once the list has closed.
 TEST(PortListTooltip, NoTooltipOverTheOpenListAndBackOnceItIsClosed) {
-  MainWindow window;
+  MainWindow window{Texts(Language::kRussian)};
   window.Show();
   ::SetForegroundWindow(window.hwnd());
   window.hints().MakeTooltips();

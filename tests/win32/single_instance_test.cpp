@@ -150,11 +150,11 @@ TEST(FolderInstance, AFileTheRunningCopyDidNotTakeIsSaid) {
       }
       const FolderInstance later(path);
       ASSERT_FALSE(later.first());
-      HandOverToRunningCopy(later, c.path, [&](const std::string& text) { said.push_back(text); });
+      HandOverToRunningCopy(later, c.path, Texts(Language::kRussian), [&](const std::string& text) { said.push_back(text); });
       if (window != nullptr) ::DestroyWindow(window);
       if (denied != nullptr) ::CloseHandle(denied);
     }
-    EXPECT_EQ(said, c.said ? std::vector<std::string>{NotHandedOverText(hex)} : std::vector<std::string>{});
+    EXPECT_EQ(said, c.said ? std::vector<std::string>{NotHandedOverText(hex, Texts(Language::kRussian))} : std::vector<std::string>{});
     fs::remove_all(folder);
   }
 }
@@ -185,9 +185,9 @@ TEST(FolderInstance, TheFileNotHandedOverIsSaidInAMessageBox) {
       return;
     }
   });
-  HandOverToRunningCopy(later, "C:\\fw\\blink.hex");  // returns once the box is closed
+  HandOverToRunningCopy(later, "C:\\fw\\blink.hex", Texts(Language::kRussian));  // returns once the box is closed
   reader.join();
-  EXPECT_EQ(box_text, Widen(NotHandedOverText("C:\\fw\\blink.hex")));
+  EXPECT_EQ(box_text, Widen(NotHandedOverText("C:\\fw\\blink.hex", Texts(Language::kRussian))));
   ::CloseHandle(denied);
   fs::remove_all(folder);
 }

@@ -26,9 +26,9 @@ using testing::PumpFor;
 // The status picture and its tooltip wired to a real window, its timers and the resources.
 class StatusIndicatorTest : public ::testing::Test {
  protected:
-  MainWindow window_;
+  MainWindow window_{Texts(Language::kRussian)};
   StatusImageView view_{window_.status_image(), window_.hints()};
-  StatusIndicator status_{LoadAnimationStreams(), view_, window_.timers()};
+  StatusIndicator status_{LoadAnimationStreams(), view_, window_.timers(), Texts(Language::kRussian)};
 
   // The tooltips as they are once the window has been shown.
   void SetUp() override { window_.hints().MakeTooltips(); }
@@ -73,7 +73,7 @@ TEST_F(StatusIndicatorTest, ShowsTheFirstFrameOfEachAnimationWithItsText) {
     const auto decoded = DecodeGif(streams[static_cast<std::size_t>(i)]);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(Painted(), decoded->frames.front().pixels);
-    EXPECT_EQ(HintText(), kStatusTexts[static_cast<std::size_t>(i)]);
+    EXPECT_EQ(HintText(), Texts(Language::kRussian)[kStatusTexts[static_cast<std::size_t>(i)]]);
   }
 }
 
@@ -128,26 +128,32 @@ void SaveWindowShot(HWND hwnd, const std::wstring& path) {
 // Not a check: with TAMRIK_GALLERY set to a folder, writes pictures of the strip in each
 // status, with each button of the two pairs, for people to look at (scripts/screenshot
 // --gallery).
-TEST_F(StatusIndicatorTest, Gallery) {
+TEST(StatusIndicatorGallery, Gallery) {
   const wchar_t* folder = _wgetenv(L"TAMRIK_GALLERY");
   if (folder == nullptr) GTEST_SKIP() << "TAMRIK_GALLERY is not set";
-  // The strip at the screen's scale (scripts/screenshot --gallery DIR --dpi N), its pictures
-  // drawn for it as the application has them drawn.
-  const int dpi = window_.dpi();
-  status_.SetPictureSide(ScaledRect(SpecOf(ControlId::StatusImage), dpi).width);
-  ::SetWindowPos(window_.hwnd(), HWND_TOPMOST, 0, 0, ScaleToDpi(FormGeometry::kWidth, dpi),
+  // The strip at the screen's scale (scripts/screenshot --gallery DIR --dpi N --language L),
+  // its pictures drawn for it as the application has them drawn, its texts in the language.
+  const wchar_t* language = _wgetenv(L"TAMRIK_GALLERY_LANGUAGE");
+  const Texts texts(language != nullptr && std::wstring(language) == L"en" ? Language::kEnglish : Language::kRussian);
+  MainWindow window(texts);
+  StatusImageView view(window.status_image(), window.hints());
+  StatusIndicator status(LoadAnimationStreams(), view, window.timers(), texts);
+  window.hints().MakeTooltips();
+  const int dpi = window.dpi();
+  status.SetPictureSide(ScaledRect(SpecOf(ControlId::StatusImage), dpi).width);
+  ::SetWindowPos(window.hwnd(), HWND_TOPMOST, 0, 0, ScaleToDpi(FormGeometry::kWidth, dpi),
                  ScaleToDpi(FormGeometry::kCollapsedHeight, dpi), SWP_NOMOVE | SWP_NOACTIVATE);
-  window_.Show();
+  window.Show();
   for (int i = 0; i < 5; ++i) {
     const bool other_pair = i % 2 == 1;  // statuses 1 and 3 show the buttons' other halves
-    window_.button(ControlId::AutoFlashButton).SetVisible(!other_pair);
-    window_.button(ControlId::FlashButton).SetVisible(other_pair);
-    window_.button(ControlId::ConsoleShowButton).SetVisible(!other_pair);
-    window_.button(ControlId::ConsoleHideButton).SetVisible(other_pair);
-    status_.ShowStatus(TData(i));
+    window.button(ControlId::AutoFlashButton).SetVisible(!other_pair);
+    window.button(ControlId::FlashButton).SetVisible(other_pair);
+    window.button(ControlId::ConsoleShowButton).SetVisible(!other_pair);
+    window.button(ControlId::ConsoleHideButton).SetVisible(other_pair);
+    status.ShowStatus(TData(i));
     if (i == 2) PumpFor(420);  // the lightning's third frame
     PumpFor(150);
-    SaveWindowShot(window_.hwnd(), std::wstring(folder) + L"\\status" + std::to_wstring(i) + L".bmp");
+    SaveWindowShot(window.hwnd(), std::wstring(folder) + L"\\status" + std::to_wstring(i) + L".bmp");
   }
   // A hidden run writing, then verifying: the bar along the picture's lower edge.
   const struct {
@@ -155,11 +161,17 @@ TEST_F(StatusIndicatorTest, Gallery) {
     const wchar_t* name;
   } bars[] = {{{FlashPhase::kWriting, 64}, L"writing"}, {{FlashPhase::kVerifying, 30}, L"verifying"}};
   for (const auto& bar : bars) {
-    status_.ShowStatus(TData(2));
-    status_.ShowProgress(bar.progress);
+    status.ShowStatus(TData(2));
+    status.ShowProgress(bar.progress);
     PumpFor(570);
-    SaveWindowShot(window_.hwnd(), std::wstring(folder) + L"\\" + bar.name + L".bmp");
+    SaveWindowShot(window.hwnd(), std::wstring(folder) + L"\\" + bar.name + L".bmp");
   }
+  // The panel open, with its labels.
+  status.ShowStatus(TData(0));
+  ::SetWindowPos(window.hwnd(), HWND_TOPMOST, 0, 0, ScaleToDpi(FormGeometry::kWidth, dpi),
+                 ScaleToDpi(FormGeometry::kOpenHeight, dpi), SWP_NOMOVE | SWP_NOACTIVATE);
+  PumpFor(150);
+  SaveWindowShot(window.hwnd(), std::wstring(folder) + L"\\panel.bmp");
 }
 
 }  // namespace

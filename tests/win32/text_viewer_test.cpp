@@ -116,7 +116,7 @@ void RightButton(bool down) {
 }
 
 TEST(StatusPicture, ARightClickIsReportedAndStartsNoRun) {
-  MainWindow window;
+  MainWindow window{Texts(Language::kRussian)};
   testing::WindowEventRecorder events;
   window.SetEvents(&events);
   window.Show();
