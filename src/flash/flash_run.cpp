@@ -182,6 +182,7 @@ void FlashRunner::Refuse(std::string_view reason) {
   console_start_timer_->Stop();
   hidden_done_timer_->Stop();
   console_done_timer_->Stop();
+  stall_timer_->Stop();
   if (held_run_) {
     parts_.launcher.StopHidden();
     held_run_.reset();
