@@ -93,6 +93,9 @@ Application::Application(Texts texts, std::shared_ptr<PortSource> port_source)
       }, texts),
       hex_box_(window_->control(ControlId::HexEdit)),
       hex_input_(hex_box_, store_, formatter_, folder_watcher_, panel_) {
+  // The start's port scan and folder watch begin once the window has been shown.
+  port_scans_.Hold();
+  directory_changes_.Hold();
   store_.SetWriteObserver([this](bool written) { unkept_settings_.OnWriteResult(written); });
   status_.SetPictureSide(StatusPictureSide(window_->dpi()));
   window_->SetDpiListener([this](int dpi) { status_.SetPictureSide(StatusPictureSide(dpi)); });
@@ -228,6 +231,11 @@ void Application::OnFileHandedOver(const std::string& path) {
 void Application::OnPortsChanged() { ports_.OnDevicesChanged(); }
 
 void Application::OnCloseRequest() { position_.Save(); }
+
+void Application::OnShown() {
+  port_scans_.Release();
+  directory_changes_.Release();
+}
 
 // The last hidden run's whole output, in the system's text viewer.
 void Application::OnContextClick(ControlId id) {

@@ -66,6 +66,7 @@ class Application : public MainWindowEvents {
   void OnFileHandedOver(const std::string& path) override;
   void OnPortsChanged() override;
   void OnContextClick(ControlId id) override;
+  void OnShown() override;
   void Collapse();
   void RouteWorkerMessages();
   std::function<void(bool)> ShowButton(ControlId id);

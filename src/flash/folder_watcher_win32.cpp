@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "win32/file_identity_win32.h"
 #include "win32/handle_win32.h"
@@ -264,6 +265,10 @@ DirectoryChangesWin32::~DirectoryChangesWin32() { Stop(); }
 
 void DirectoryChangesWin32::Begin(std::shared_ptr<Course> course) {
   Stop();
+  if (held_) {
+    waiting_ = std::move(course);
+    return;
+  }
   course->target = target_;
   course->port.reset(::CreateIoCompletionPort(INVALID_HANDLE_VALUE, nullptr, 0, 1));
   if (!course->port) return;
@@ -287,7 +292,13 @@ void DirectoryChangesWin32::WaitFor(std::uint32_t watch_id, const std::string& f
   Begin(std::move(course));
 }
 
+void DirectoryChangesWin32::Release() {
+  held_ = false;
+  if (waiting_) Begin(std::exchange(waiting_, nullptr));
+}
+
 void DirectoryChangesWin32::Stop() {
+  waiting_.reset();
   if (!active_) return;
   ::PostQueuedCompletionStatus(active_->port.get(), 0, kStopKey, nullptr);
   // A worker still in the system's open of a folder that does not answer sees the stop when

@@ -52,6 +52,11 @@ class DirectoryChangesWin32 final : public DirectoryChanges {
   void WaitFor(std::uint32_t watch_id, const std::string& folder) override;
   void Stop() override;
 
+  // While held, a watch or wait asked for is only kept; Release starts the last one asked for
+  // (the start holds the watch until the window has been shown, as it holds the port scan).
+  void Hold() { held_ = true; }
+  void Release();
+
   // Change records the watch asks for: writes, and names that appear or change (a file
   // written anew or renamed into place).
   static constexpr DWORD kFilter = FILE_NOTIFY_CHANGE_LAST_WRITE | FILE_NOTIFY_CHANGE_FILE_NAME;
@@ -70,6 +75,8 @@ class DirectoryChangesWin32 final : public DirectoryChanges {
   HWND target_;
   std::shared_ptr<Course> active_;
   WorkerThread worker_;
+  bool held_ = false;
+  std::shared_ptr<Course> waiting_;
 };
 
 // The window messages of the watch, and their delivery to the watcher on the window thread.

@@ -24,9 +24,6 @@ constexpr UINT_PTR kLinkSubclassId = 1;
 constexpr int kComboVisibleItems = 8;
 constexpr int kComboListHeight = 200;  // room for the open list; the closed box keeps its own height
 
-// The device interface class of COM ports (GUID_DEVINTERFACE_COMPORT).
-constexpr GUID kComPortInterface = {0x86e0d1e0, 0x8089, 0x11d0, {0x9c, 0xe4, 0x08, 0x00, 0x3e, 0x30, 0x1f, 0x73}};
-
 // The system's move command, combined with the caption hit-test code.
 constexpr WPARAM kMoveByCaption = SC_MOVE | HTCAPTION;
 
@@ -91,13 +88,6 @@ MainWindow::MainWindow(Texts texts) : texts_(texts) {
   SetIcons();
   timers_ = std::make_unique<WindowTimers>(hwnd());
   CreateControls();
-  // A board on the system's own USB serial driver (a genuine Uno) announces no port, only its
-  // COM-port interface, and that only to windows that ask for it.
-  DEV_BROADCAST_DEVICEINTERFACE_W filter{};
-  filter.dbcc_size = sizeof filter;
-  filter.dbcc_devicetype = DBT_DEVTYP_DEVICEINTERFACE;
-  filter.dbcc_classguid = kComPortInterface;
-  port_notices_.reset(::RegisterDeviceNotificationW(hwnd(), &filter, DEVICE_NOTIFY_WINDOW_HANDLE));
 }
 
 void MainWindow::MakeFonts() {
@@ -106,12 +96,16 @@ void MainWindow::MakeFonts() {
   link_hover_font_ = MakeFormFont(false, true, dpi_);
 }
 
-// At 96 DPI the icon as before; at any other scale at the sizes the system asks for there.
+// At 96 DPI the class's icon, which the system also sizes for the small one (setting it on
+// the window once more took a few milliseconds of every start under Wine); at any other scale
+// the icons at the sizes the system asks for there.
 void MainWindow::SetIcons() {
   if (dpi_ == kDesignDpi) {
-    if (icon_) {
-      ::SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
-      ::SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(icon_.get()));
+    if (scaled_icon_ || scaled_small_icon_) {  // back from another scale: the class's again
+      ::SendMessageW(hwnd(), WM_SETICON, ICON_BIG, 0);
+      ::SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, 0);
+      scaled_icon_.reset();
+      scaled_small_icon_.reset();
     }
     return;
   }
@@ -123,7 +117,6 @@ void MainWindow::SetIcons() {
 
 MainWindow::~MainWindow() {
   events_ = nullptr;
-  port_notices_.reset();
   if (hwnd() != nullptr) {
     ::RemoveWindowSubclass(control(ControlId::SiteLink), &MainWindow::LinkSubclass, kLinkSubclassId);
     ::DestroyWindow(hwnd());
@@ -278,8 +271,14 @@ bool MainWindow::PreTranslate(MSG& msg) {
 void MainWindow::Show() {
   ::ShowWindow(hwnd(), SW_SHOWNORMAL);
   ::UpdateWindow(hwnd());
-  // The tooltips, which show only after a hover, are made once the window is on the screen.
-  ::PostMessageW(hwnd(), kMakeTooltips, 0, 0);
+  // What the window does not need to be seen (the workers, the tooltips, which show only after
+  // a hover) follows once it is on the screen.
+  ::PostMessageW(hwnd(), kAfterShowing, 0, 0);
+}
+
+void MainWindow::OnAfterShowing() {
+  if (events_ != nullptr) events_->OnShown();
+  hints_.MakeTooltips();
 }
 
 void MainWindow::AcceptFiles(bool accept) {
@@ -405,9 +404,11 @@ void MainWindow::OnFileHandedOver(LPARAM path) {
   if (events_ != nullptr) events_->OnFileHandedOver(*taken);
 }
 
-// Windows broadcasts a serial port's arrival and removal to every top-level window when its
-// driver announces the port (CH340, FTDI); a board on the system's usbser driver gives only
-// the COM-port interface's notice (registered for above) and the bare "devices changed".
+// Windows broadcasts to every top-level window, unasked, a serial port's arrival and removal
+// when its driver announces the port (CH340, FTDI), and the bare "devices changed" whenever
+// a device comes or goes: a board on the system's own usbser driver (a genuine Uno) gives only
+// that. The window registers for no device interface's notices: under Wine a registration
+// costs a thread of its own (about 1 MB resident, and RPCRT4) for what the broadcast says.
 // Volumes and other devices say nothing about ports.
 void MainWindow::OnDeviceChange(WPARAM event, LPARAM data) {
   if (event == DBT_DEVNODES_CHANGED) {
@@ -416,9 +417,7 @@ void MainWindow::OnDeviceChange(WPARAM event, LPARAM data) {
   }
   if (event != DBT_DEVICEARRIVAL && event != DBT_DEVICEREMOVECOMPLETE) return;
   const auto* header = reinterpret_cast<const DEV_BROADCAST_HDR*>(data);
-  if (header == nullptr ||
-      (header->dbch_devicetype != DBT_DEVTYP_PORT && header->dbch_devicetype != DBT_DEVTYP_DEVICEINTERFACE))
-    return;
+  if (header == nullptr || header->dbch_devicetype != DBT_DEVTYP_PORT) return;
   if (events_ != nullptr) events_->OnPortsChanged();
 }
 
@@ -469,7 +468,7 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_COPYDATA: return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp));
     case kFileHandedOver: OnFileHandedOver(lp); return 0;
     case WM_DEVICECHANGE: OnDeviceChange(wp, lp); return TRUE;
-    case kMakeTooltips: hints_.MakeTooltips(); return 0;
+    case kAfterShowing: OnAfterShowing(); return 0;
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp)); return 0;
     case WM_DESTROY: AcceptFiles(false); ::PostQuitMessage(0); return 0;
     default: break;

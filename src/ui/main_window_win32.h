@@ -43,6 +43,8 @@ class MainWindowEvents {
   virtual void OnPortsChanged() = 0;
   // A right-click (or the context menu key) on the status picture.
   virtual void OnContextClick(ControlId /*id*/) {}
+  // The window has been shown and painted (after the message that showed it).
+  virtual void OnShown() {}
 };
 
 class MainWindow : public WindowBase {
@@ -105,6 +107,7 @@ class MainWindow : public WindowBase {
   LRESULT OnCopyData(const COPYDATASTRUCT* data);
   void OnFileHandedOver(LPARAM path);
   void OnDeviceChange(WPARAM event, LPARAM data);
+  void OnAfterShowing();
   void FitDroppedWidth(HWND combo);
   void SetLinkHover(bool hover);
   static LRESULT CALLBACK LinkSubclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
@@ -112,7 +115,6 @@ class MainWindow : public WindowBase {
   MainWindowEvents* events_ = nullptr;
   Texts texts_;
   int dpi_ = kDesignDpi;
-  UniqueHandle<HDEVNOTIFY, ::UnregisterDeviceNotification> port_notices_;
   UniqueIcon icon_;
   UniqueIcon scaled_icon_;        // away from 96 DPI
   UniqueIcon scaled_small_icon_;

@@ -1,5 +1,6 @@
 #include "ui/port_scan_runner_win32.h"
 
+#include <utility>
 #include <vector>
 
 #include "win32/messages_win32.h"
@@ -20,6 +21,10 @@ PortScanRunnerWin32::~PortScanRunnerWin32() {
 }
 
 void PortScanRunnerWin32::Start(std::uint32_t scan_id) {
+  if (held_) {
+    waiting_scan_ = scan_id;
+    return;
+  }
   worker_.JoinOrLetGo(kPreviousScanEndMs);
   worker_ = WorkerThread([target = target_, source = source_, scan_id] {
     PostOwned(target, kPortsScanned, scan_id, std::make_unique<std::vector<SerialPort>>(source->List()));
@@ -27,6 +32,11 @@ void PortScanRunnerWin32::Start(std::uint32_t scan_id) {
   // No thread to be had: the scan runs here and still ends by its post.
   if (!worker_.joinable())
     PostOwned(target_, kPortsScanned, scan_id, std::make_unique<std::vector<SerialPort>>(source_->List()));
+}
+
+void PortScanRunnerWin32::Release() {
+  held_ = false;
+  if (const std::optional<std::uint32_t> scan = std::exchange(waiting_scan_, std::nullopt)) Start(*scan);
 }
 
 }  // namespace tamrik::win32

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 
 #include "ports/serial_port.h"
 #include "ui/port_list.h"
@@ -27,10 +28,18 @@ class PortScanRunnerWin32 final : public PortScanRunner {
 
   void Start(std::uint32_t scan_id) override;
 
+  // While held, a scan asked for waits; Release starts the last one asked for. The start holds
+  // its scan until the window has been shown: a worker running meanwhile slows the showing
+  // (under Wine both threads wait on the one server).
+  void Hold() { held_ = true; }
+  void Release();
+
  private:
   HWND target_;
   std::shared_ptr<PortSource> source_;
   WorkerThread worker_;
+  bool held_ = false;
+  std::optional<std::uint32_t> waiting_scan_;
 };
 
 }  // namespace tamrik::win32

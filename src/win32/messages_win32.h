@@ -39,9 +39,10 @@ enum PrivateMessage : UINT {
   // A port scan has ended. wParam: the scan id; lParam: std::vector<SerialPort>* (the ports
   // found, in number order).
   kPortsScanned,
-  // The main window's own, posted at its showing: make the tooltip windows now that the
-  // window has been painted. wParam, lParam: unused.
-  kMakeTooltips,
+  // The main window's own, posted at its showing: what the first showing did not need (the
+  // workers' starts, the tooltip windows) now that the window has been painted. wParam,
+  // lParam: unused.
+  kAfterShowing,
   // A file handed to the tool on a command line (this copy's, or a later copy's by
   // WM_COPYDATA), taken after the message that brought it. wParam: unused; lParam:
   // std::string* (the path, UTF-8).

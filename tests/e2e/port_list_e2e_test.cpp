@@ -85,10 +85,10 @@ TEST_F(ToolPorts, PickIsStoredAndTheRefreshButtonFollowsTheDevices) {
 }
 
 // The system's notices that may concern a port (Wine sends none for its links: the test
-// sends them): a port's arrival or removal, as Windows broadcasts it to every top-level
-// window; the COM-port interface's, which the tool registered for; the bare "devices changed".
+// sends them), as Windows broadcasts them to every top-level window: a port's arrival or
+// removal, and the bare "devices changed", which is all a genuine Uno's usbser driver gives.
 void Announce(HWND main, WPARAM event, DWORD kind, const std::wstring& name = L"") {
-  std::vector<char> block(sizeof(DEV_BROADCAST_DEVICEINTERFACE_W) + sizeof(DEV_BROADCAST_PORT_W) +
+  std::vector<char> block(sizeof(DEV_BROADCAST_PORT_W) +
                           name.size() * sizeof(wchar_t));
   auto* header = reinterpret_cast<DEV_BROADCAST_HDR*>(block.data());
   header->dbch_size = static_cast<DWORD>(block.size());
@@ -113,12 +113,16 @@ TEST_F(ToolPorts, EveryKindOfDeviceNoticeListsOrDropsThePortWithoutAClick) {
   EXPECT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({4, 7}); })) << "the new board's port is listed";
 
   ASSERT_TRUE(lab_.RemovePort(7));
-  Announce(main, DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_DEVICEINTERFACE);  // a genuine Uno's
+  Announce(main, DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_PORT, L"COM7");
   EXPECT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({4}); })) << "the removed one is gone";
 
   ASSERT_TRUE(lab_.AddPort(10));
-  Announce(main, DBT_DEVNODES_CHANGED, 0);
+  Announce(main, DBT_DEVNODES_CHANGED, 0);  // a genuine Uno's
   EXPECT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({4, 10}); })) << "after the bare devices-changed";
+
+  ASSERT_TRUE(lab_.RemovePort(10));
+  Announce(main, DBT_DEVNODES_CHANGED, 0);
+  EXPECT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({4}); })) << "and gone after it";
   EXPECT_FALSE(folder.HasSettingsFile()) << "a scan writes nothing";
   ::PostMessageW(main, WM_CLOSE, 0, 0);
   EXPECT_EQ(tool.WaitForExit(), 0u);
@@ -141,13 +145,13 @@ TEST_F(ToolPorts, TheBoardIsFollowedToItsNewNumber) {
 
   ASSERT_TRUE(lab_.RemovePort(4));
   lab_.RemoveDevice("USB\\VID_2341&PID_0043\\" + serial);
-  Announce(main, DBT_DEVICEREMOVECOMPLETE, DBT_DEVTYP_DEVICEINTERFACE);
+  Announce(main, DBT_DEVNODES_CHANGED, 0);
   ASSERT_TRUE(WaitUntil([&] { return ItemsOf(ports) == Listed({3}); }));
   EXPECT_EQ(::SendMessageW(ports, CB_GETCURSEL, 0, 0), -1);
 
   ASSERT_TRUE(lab_.AddPort(8));
   ASSERT_TRUE(lab_.AddDevice(8, "USB\\VID_2341&PID_0043\\" + serial, "USB\\VID_2341&PID_0043&REV_0001", "Arduino Uno (COM8)"));
-  Announce(main, DBT_DEVICEARRIVAL, DBT_DEVTYP_DEVICEINTERFACE);
+  Announce(main, DBT_DEVNODES_CHANGED, 0);
   EXPECT_TRUE(WaitUntil([&] { return SelectedItemOf(ports) == L"COM8 \u2014 Arduino Uno"; })) << "followed";
   EXPECT_TRUE(WaitUntil([&] { return folder.Read(L"Init", L"Port") == L"COM8"; })) << "and stored by its bare name";
   EXPECT_NE(StatusTextOf(main).find(L"\n\u041f\u043b\u0430\u0442\u0430 \u0442\u0435\u043f\u0435\u0440\u044c \u043d\u0430 COM8"),

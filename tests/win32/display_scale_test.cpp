@@ -114,8 +114,12 @@ class DisplayScaleTest : public ::testing::Test {
     // The icons at the sizes the system asks for at this scale.
     for (const auto& [which, metric] : {std::pair{ICON_SMALL, SM_CXSMICON}, std::pair{ICON_BIG, SM_CXICON}}) {
       const auto icon = reinterpret_cast<HICON>(::SendMessageW(window_.hwnd(), WM_GETICON, which, 0));
+      if (dpi == kDesignDpi) {  // the class's: the file's icon, sized by the system as before
+        EXPECT_EQ(icon, nullptr);
+        EXPECT_NE(::GetClassLongPtrW(window_.hwnd(), GCLP_HICON), 0);
+        continue;
+      }
       ASSERT_NE(icon, nullptr);
-      if (dpi == kDesignDpi) continue;  // the file's icon, sized by the system as before
       ICONINFO info{};
       ASSERT_TRUE(::GetIconInfo(icon, &info));
       BITMAP colour{};

@@ -146,6 +146,26 @@ TEST_F(FolderWatchTest, WritesOfTheHexFileAreRewritesAndOtherChangesAreNot) {
   fs::remove_all(dir);
 }
 
+// The start holds the watch until the window has been shown: nothing is armed meanwhile, and
+// the release watches the last path taken.
+TEST_F(FolderWatchTest, AHeldWatchBeginsAtItsReleaseOnTheLastPathTaken) {
+  const fs::path dir = NewTempFolder(L"watch", L"held");
+  Append(dir / L"first.hex");
+  Append(dir / L"last.hex");
+  watch_.Hold();
+  watcher_.TakePath(Narrow((dir / L"first.hex").wstring()));
+  watcher_.TakePath(Narrow((dir / L"last.hex").wstring()));
+  PumpFor(200);
+  EXPECT_EQ(watcher_.state(), State::kArming) << "nothing armed while held";
+  watch_.Release();
+  ASSERT_TRUE(StateBecomes(State::kWatching));
+  watched_folder_ = dir;
+  EXPECT_TRUE(RewriteSeenAfter([&] { Append(dir / L"last.hex"); }));
+  EXPECT_EQ(RewritesAfter([&] { Append(dir / L"first.hex"); }), 0) << "the path taken before is not watched";
+  watcher_.Stop();
+  fs::remove_all(dir);
+}
+
 TEST_F(FolderWatchTest, ALinuxProgramWritingIntoTheFolderIsSeen) {
   const fs::path dir = NewTempFolder(L"watch", L"linux");
   const fs::path hex = dir / L"fw.hex";

@@ -62,7 +62,7 @@ TEST_F(MainWindowTest, IsCreatedHiddenCaptionlessAndCentredAtItsSize) {
   EXPECT_TRUE(ex & WS_EX_TOOLWINDOW) << "no taskbar button";
   EXPECT_EQ(::GetClassLongPtrW(h, GCLP_HBRBACKGROUND), reinterpret_cast<LONG_PTR>(::GetStockObject(WHITE_BRUSH)));
   EXPECT_EQ(Narrow(std::wstring(L"Tamrik Uploader")), WindowText(h));
-  EXPECT_NE(::SendMessageW(h, WM_GETICON, ICON_BIG, 0), 0) << "ICON0";
+  EXPECT_NE(::GetClassLongPtrW(h, GCLP_HICON), 0) << "ICON0, the class's at 100 %";
 }
 
 TEST(CentredOrigin, DropsTheFractionTowardZero) {

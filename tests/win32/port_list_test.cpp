@@ -165,6 +165,25 @@ class GatedSource final : public PortSource {
   std::atomic<bool> past_gate_{false};
 };
 
+// The start holds its scan until the window has been shown: no scan runs meanwhile, and the
+// release runs it.
+TEST(PortScanOnAWorker, AHeldScanRunsAtItsRelease) {
+  MainWindow window{Texts(Language::kRussian)};
+  auto source = std::make_shared<GatedSource>();
+  WiredPorts w(window, source);
+  w.scans.Hold();
+  w.ports.Refresh();
+  testing::PumpFor(100);
+  EXPECT_EQ(source->scans(), 0) << "no scan while held";
+  EXPECT_TRUE(w.ports.scanning());
+  w.scans.Release();
+  ASSERT_TRUE(source->WaitEntered());
+  source->Open();
+  ASSERT_TRUE(testing::PumpUntil([&] { return !w.ports.scanning(); }));
+  EXPECT_EQ(w.Items(), (std::vector<std::string>{"COM3", "COM7"}));
+  EXPECT_EQ(source->scans(), 1);
+}
+
 TEST(PortScanOnAWorker, SlowSourceLeavesTheWindowThreadFreeAndRefreshesMeanwhileGiveOneMoreScan) {
   MainWindow window{Texts(Language::kRussian)};
   auto source = std::make_shared<GatedSource>();
@@ -199,7 +218,8 @@ TEST(PortScanOnAWorker, SlowSourceLeavesTheWindowThreadFreeAndRefreshesMeanwhile
 }
 
 // The system's notices that may concern a serial port reach the tool: a port's arrival and
-// removal, the COM-port interface's, and the bare "devices changed"; others do not.
+// removal, and the bare "devices changed" (all a genuine Uno's driver gives); others do not,
+// nor a device interface's, which the window does not register for.
 
 TEST(PortNotices, EveryKindOfPortNoticeIsToldAndNothingElse) {
   MainWindow window{Texts(Language::kRussian)};
@@ -220,8 +240,8 @@ TEST(PortNotices, EveryKindOfPortNoticeIsToldAndNothingElse) {
   } cases[] = {
       {"port arrived", DBT_DEVICEARRIVAL, &port, 1},
       {"port removed", DBT_DEVICEREMOVECOMPLETE, &port, 1},
-      {"COM-port interface arrived", DBT_DEVICEARRIVAL, &interface_class, 1},
-      {"COM-port interface removed", DBT_DEVICEREMOVECOMPLETE, &interface_class, 1},
+      {"COM-port interface arrived", DBT_DEVICEARRIVAL, &interface_class, 0},
+      {"COM-port interface removed", DBT_DEVICEREMOVECOMPLETE, &interface_class, 0},
       {"devices changed", DBT_DEVNODES_CHANGED, nullptr, 1},
       {"port about to go", DBT_DEVICEREMOVEPENDING, &port, 0},
       {"volume arrived", DBT_DEVICEARRIVAL, &volume, 0},
