@@ -35,8 +35,10 @@ std::string InstanceObjectName(std::string_view folder_upper) {
   return std::string(SingleInstance::kNamePrefix) + "path-" + Hex(Fnv1a(folder_upper), 16);
 }
 
+bool UsesFolderId(const std::optional<FolderId>& id) { return id && id->file_index != 0; }
+
 std::string InstanceObjectName(const std::optional<FolderId>& id, std::string_view folder_upper) {
-  if (id && id->file_index != 0) return InstanceObjectName(id->volume_serial, id->file_index);
+  if (UsesFolderId(id)) return InstanceObjectName(id->volume_serial, id->file_index);
   return InstanceObjectName(folder_upper);
 }
 

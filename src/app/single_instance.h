@@ -44,5 +44,7 @@ struct FolderId {
 // its normalised path in upper case. A share that reports file index 0 for every folder gives
 // no usable identity (every folder of it would share one mark).
 std::string InstanceObjectName(const std::optional<FolderId>& id, std::string_view folder_upper);
+// Whether the mark is named by the identity (and the path is not needed).
+bool UsesFolderId(const std::optional<FolderId>& id);
 
 }  // namespace tamrik

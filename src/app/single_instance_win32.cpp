@@ -70,7 +70,10 @@ std::wstring FolderInstanceName(const std::wstring& folder) {
   std::optional<FolderId> id;
   if (const std::optional<FileIdentity> identity = FolderIdentity(folder))
     id = FolderId{identity->volume_serial, identity->file_index};
-  return Widen(InstanceObjectName(id, Narrow(NormalisedFolder(folder))));
+  // The path is resolved (a few file system calls, in every start) only where the folder's
+  // identity does not name it.
+  const std::string path = UsesFolderId(id) ? std::string() : Narrow(NormalisedFolder(folder));
+  return Widen(InstanceObjectName(id, path));
 }
 
 FolderInstance::FolderInstance(const std::wstring& folder) {

@@ -63,9 +63,8 @@ SIZE TextExtent(HWND control, HFONT font, const std::vector<std::wstring>& texts
 }  // namespace
 
 MainWindow::MainWindow(Texts texts) : texts_(texts) {
-  HINSTANCE instance = ::GetModuleHandleW(nullptr);
-  icon_.reset(static_cast<HICON>(::LoadImageW(instance, L"ICON0", IMAGE_ICON, 0, 0, LR_DEFAULTSIZE)));
-  RegisterClassOnce(kClassName, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), icon_.get());
+  // No class icon: the window's icons are set after its first showing (SetIcons).
+  RegisterClassOnce(kClassName, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), nullptr);
 
   // Made on the primary screen, at its scale; the screen it then lies on decides.
   dpi_ = SystemDpi();
@@ -85,7 +84,6 @@ MainWindow::MainWindow(Texts texts) : texts_(texts) {
                  (dpi_ == created_dpi ? SWP_NOSIZE : 0) | SWP_NOZORDER | SWP_NOACTIVATE);
   hints_.SetDpi(dpi_);
   MakeFonts();
-  SetIcons();
   timers_ = std::make_unique<WindowTimers>(hwnd());
   CreateControls();
 }
@@ -96,23 +94,15 @@ void MainWindow::MakeFonts() {
   link_hover_font_ = MakeFormFont(false, true, dpi_);
 }
 
-// At 96 DPI the class's icon, which the system also sizes for the small one (setting it on
-// the window once more took a few milliseconds of every start under Wine); at any other scale
-// the icons at the sizes the system asks for there.
+// The icons at the sizes the system asks for at the window's scale. They show nowhere on the
+// window itself (no caption bar, no taskbar button), so the first are set after the first
+// showing: loaded and handed to the window before it, they took some 10 ms of every start
+// under Wine.
 void MainWindow::SetIcons() {
-  if (dpi_ == kDesignDpi) {
-    if (scaled_icon_ || scaled_small_icon_) {  // back from another scale: the class's again
-      ::SendMessageW(hwnd(), WM_SETICON, ICON_BIG, 0);
-      ::SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, 0);
-      scaled_icon_.reset();
-      scaled_small_icon_.reset();
-    }
-    return;
-  }
-  scaled_icon_ = LoadIconAt(SystemMetricForDpi(SM_CXICON, dpi_));
-  scaled_small_icon_ = LoadIconAt(SystemMetricForDpi(SM_CXSMICON, dpi_));
-  ::SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(scaled_icon_.get()));
-  ::SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(scaled_small_icon_.get()));
+  icon_ = LoadIconAt(SystemMetricForDpi(SM_CXICON, dpi_));
+  small_icon_ = LoadIconAt(SystemMetricForDpi(SM_CXSMICON, dpi_));
+  ::SendMessageW(hwnd(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(icon_.get()));
+  ::SendMessageW(hwnd(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(small_icon_.get()));
 }
 
 MainWindow::~MainWindow() {
@@ -193,7 +183,7 @@ void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   if (dpi == dpi_) return;
   dpi_ = dpi;
   MakeFonts();
-  SetIcons();
+  if (icon_) SetIcons();  // else the first showing's follow-up sets them
   for (const ControlSpec& spec : kControls) {
     const PixelRect rect = ScaledRect(spec, dpi_);
     HWND c = control(spec.id);
@@ -278,6 +268,7 @@ void MainWindow::Show() {
 
 void MainWindow::OnAfterShowing() {
   if (events_ != nullptr) events_->OnShown();
+  if (!icon_) SetIcons();
   hints_.MakeTooltips();
 }
 

@@ -115,9 +115,8 @@ class MainWindow : public WindowBase {
   MainWindowEvents* events_ = nullptr;
   Texts texts_;
   int dpi_ = kDesignDpi;
-  UniqueIcon icon_;
-  UniqueIcon scaled_icon_;        // away from 96 DPI
-  UniqueIcon scaled_small_icon_;
+  UniqueIcon icon_;  // none until after the first showing
+  UniqueIcon small_icon_;
   UniqueFont font_;
   UniqueFont bold_font_;
   UniqueFont link_hover_font_;

@@ -18,6 +18,7 @@
 #include "ui/status_indicator.h"
 #include "ui/status_indicator_win32.h"
 #include "win32/dpi_win32.h"
+#include "win32/messages_win32.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
@@ -67,7 +68,7 @@ class DisplayScaleTest : public ::testing::Test {
     status_.SetPictureSide(PictureSide(window_.dpi()));
     window_.SetDpiListener([this](int dpi) { status_.SetPictureSide(PictureSide(dpi)); });
     status_.ShowStatus(0);
-    window_.hints().MakeTooltips();  // as after the first showing
+    ::SendMessageW(window_.hwnd(), kAfterShowing, 0, 0);  // as after the first showing: tooltips, icons
   }
   void TearDown() override { testing::PumpFor(20); }
 
@@ -114,11 +115,6 @@ class DisplayScaleTest : public ::testing::Test {
     // The icons at the sizes the system asks for at this scale.
     for (const auto& [which, metric] : {std::pair{ICON_SMALL, SM_CXSMICON}, std::pair{ICON_BIG, SM_CXICON}}) {
       const auto icon = reinterpret_cast<HICON>(::SendMessageW(window_.hwnd(), WM_GETICON, which, 0));
-      if (dpi == kDesignDpi) {  // the class's: the file's icon, sized by the system as before
-        EXPECT_EQ(icon, nullptr);
-        EXPECT_NE(::GetClassLongPtrW(window_.hwnd(), GCLP_HICON), 0);
-        continue;
-      }
       ASSERT_NE(icon, nullptr);
       ICONINFO info{};
       ASSERT_TRUE(::GetIconInfo(icon, &info));

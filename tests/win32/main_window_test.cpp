@@ -11,6 +11,7 @@
 
 #include "pump.h"
 #include "ui/main_window_win32.h"
+#include "win32/messages_win32.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
@@ -62,7 +63,10 @@ TEST_F(MainWindowTest, IsCreatedHiddenCaptionlessAndCentredAtItsSize) {
   EXPECT_TRUE(ex & WS_EX_TOOLWINDOW) << "no taskbar button";
   EXPECT_EQ(::GetClassLongPtrW(h, GCLP_HBRBACKGROUND), reinterpret_cast<LONG_PTR>(::GetStockObject(WHITE_BRUSH)));
   EXPECT_EQ(Narrow(std::wstring(L"Tamrik Uploader")), WindowText(h));
-  EXPECT_NE(::GetClassLongPtrW(h, GCLP_HICON), 0) << "ICON0, the class's at 100 %";
+  EXPECT_EQ(::SendMessageW(h, WM_GETICON, ICON_BIG, 0), 0) << "no icon before the first showing";
+  ::SendMessageW(h, kAfterShowing, 0, 0);
+  EXPECT_NE(::SendMessageW(h, WM_GETICON, ICON_BIG, 0), 0) << "ICON0 after it";
+  EXPECT_NE(::SendMessageW(h, WM_GETICON, ICON_SMALL, 0), 0);
 }
 
 TEST(CentredOrigin, DropsTheFractionTowardZero) {
