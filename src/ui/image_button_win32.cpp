@@ -55,15 +55,23 @@ void ImageButton::LoadImages() {
   if (loaded_) return;
   loaded_ = true;
   for (UniqueBitmap& image : images_) image.reset();
-  const int side = side_;
-  const int count = image_count_ < 4 ? image_count_ : 4;
-  if (dpi_ == kDesignDpi) {
-    for (int slot = 0; slot < count; ++slot)
-      images_[static_cast<std::size_t>(slot)].reset(LoadNumberedBitmap(first_bitmap_ + slot));
-    return;
+  tried_ = {};
+  // At 100 % a button shows one of its pictures at a time and most never show some of them
+  // (the pressed one, the disabled one): each is loaded when first drawn.
+  if (dpi_ == kDesignDpi) return;
+  const std::vector<std::vector<std::uint32_t>> pictures = artwork::ButtonSetPixels(first_bitmap_, slots(), side_);
+  for (std::size_t slot = 0; slot < pictures.size(); ++slot) images_[slot].reset(BitmapOf(pictures[slot], side_));
+  tried_.fill(true);
+}
+
+HBITMAP ImageButton::Picture(int slot) {
+  LoadImages();
+  const auto i = static_cast<std::size_t>(slot);
+  if (!tried_[i]) {
+    tried_[i] = true;
+    if (slot < slots()) images_[i].reset(LoadNumberedBitmap(first_bitmap_ + slot));
   }
-  const std::vector<std::vector<std::uint32_t>> pictures = artwork::ButtonSetPixels(first_bitmap_, count, side);
-  for (std::size_t slot = 0; slot < pictures.size(); ++slot) images_[slot].reset(BitmapOf(pictures[slot], side));
+  return images_[i].get();
 }
 
 void ImageButton::SetDpi(const PixelRect& rect, int dpi) {
@@ -75,9 +83,9 @@ void ImageButton::SetDpi(const PixelRect& rect, int dpi) {
 }
 
 int ImageButton::picture_side() {
-  LoadImages();
   BITMAP info{};
-  if (!images_[0] || ::GetObjectW(images_[0].get(), sizeof info, &info) == 0) return 0;
+  HBITMAP normal = Picture(0);
+  if (normal == nullptr || ::GetObjectW(normal, sizeof info, &info) == 0) return 0;
   return info.bmWidth;
 }
 
@@ -88,11 +96,16 @@ ImageButton::~ImageButton() {
 void ImageButton::Draw(const DRAWITEMSTRUCT& item) {
   LoadImages();
   const ButtonState state{(item.itemState & ODS_DISABLED) != 0, (item.itemState & ODS_SELECTED) != 0, hover_};
+  // A slot of the set whose picture has not been asked for yet counts as there; one that
+  // could not be had does not, and the choice is made again without it.
   std::array<bool, 4> filled{};
-  for (std::size_t i = 0; i < 4; ++i) filled[i] = static_cast<bool>(images_[i]);
-  const int slot = PickImageSlot(state, filled);
-  if (slot == kNoImage) return;
-  DrawBitmap(item.hDC, images_[static_cast<std::size_t>(slot)].get(), 0, 0);
+  for (std::size_t i = 0; i < 4; ++i) filled[i] = static_cast<int>(i) < slots() && (!tried_[i] || images_[i]);
+  for (;;) {
+    const int slot = PickImageSlot(state, filled);
+    if (slot == kNoImage) return;
+    if (HBITMAP picture = Picture(slot)) return DrawBitmap(item.hDC, picture, 0, 0);
+    filled[static_cast<std::size_t>(slot)] = false;
+  }
 }
 
 void ImageButton::SetHover(bool hover) {

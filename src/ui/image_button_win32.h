@@ -36,8 +36,13 @@ class ImageButton {
   static LRESULT CALLBACK Subclass(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
   void SetHover(bool hover);
 
-  // The pictures for the side and DPI it has now, unless loaded already.
+  // The pictures for the side and DPI it has now, unless loaded already: at 100 % none yet
+  // (each is loaded from the resources when first drawn, Picture); at any other scale the
+  // whole set, drawn for it.
   void LoadImages();
+  // The picture in the slot, loaded when first asked for; null when the set has none there.
+  HBITMAP Picture(int slot);
+  int slots() const { return image_count_ < 4 ? image_count_ : 4; }
 
   HWND hwnd_ = nullptr;  // a child: destroyed with its parent window
   int first_bitmap_;
@@ -46,6 +51,7 @@ class ImageButton {
   int dpi_;
   bool loaded_ = false;
   std::array<UniqueBitmap, 4> images_;
+  std::array<bool, 4> tried_{};  // the slot's picture was asked for (at 100 %)
   bool hover_ = false;
 };
 
