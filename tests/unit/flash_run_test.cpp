@@ -176,6 +176,24 @@ class FlashRunTest : public ::testing::Test {
   std::string missing_port_;
   FlashRunner runner_{Parts(), kRussian};
   FlashRunTest() { reader_.runner = &runner_; }
+
+  // A runner of its own on a clock of its own, for one case of a table; it is given the board
+  // and the HEX reader only where the case asks for them.
+  struct Rig {
+    Rig(FlashRunTest& test, bool with_board, bool with_reader)
+        : runner{FlashRunner::Parts{clock, sink, launcher, test.paths_, test.store_, [&test] { return test.line_; },
+                                    [&test] { return test.hex_; }, [](bool) {}, [](bool) {},
+                                    with_board ? &board : nullptr, with_reader ? &reader : nullptr, {}},
+                 kRussian} {
+      reader.runner = &runner;
+    }
+    testing::FakeClock clock;
+    RecordingSink sink{clock};
+    FakeLauncher launcher{clock};
+    FakeBoard board;
+    FakeHexReader reader;
+    FlashRunner runner;
+  };
 };
 
 TEST_F(FlashRunTest, ConsoleModeAppliesTheXorRuleInItsOrder) {
@@ -345,12 +363,9 @@ TEST_F(FlashRunTest, ARewriteDuringARunOrAfterDoneIsNeverFollowedByNoChanges) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::FakeClock clock;
-    RecordingSink sink{clock};
-    FakeLauncher launcher{clock};
+    Rig rig(*this, false, false);
+    auto& [clock, sink, launcher, board, reader, runner] = rig;
     launcher.console_exit = {std::nullopt, c.exit_code, "", {}};
-    FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
-                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, nullptr, nullptr, {}}, kRussian};
     runner.ApplyConsoleMode(TData(c.console));
     runner.StartFlashRun();
     bool rewritten = false;
@@ -443,11 +458,8 @@ TEST_F(FlashRunTest, AWriteWithoutProgressFor15sIsEndedAndSaysTheBoardStoppedAns
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::FakeClock clock;
-    RecordingSink sink{clock};
-    FakeLauncher launcher{clock};
-    FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
-                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, nullptr, nullptr, {}}, kRussian};
+    Rig rig(*this, false, false);
+    auto& [clock, sink, launcher, board, reader, runner] = rig;
     runner.ApplyConsoleMode(TData(0));
     runner.StartFlashRun();
     clock.Advance(100);
@@ -526,14 +538,10 @@ TEST_F(FlashRunTest, TheTwinIsNeverTriedWhereItCannotHelp) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::FakeClock clock;
-    RecordingSink sink{clock};
-    FakeLauncher launcher{clock};
-    FakeBoard board;
+    Rig rig(*this, true, false);
+    auto& [clock, sink, launcher, board, reader, runner] = rig;
     board.index = c.board;
     board.uses_baud = c.uses_baud;
-    FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
-                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, &board, nullptr, {}}, kRussian};
     runner.ApplyConsoleMode(TData(c.console));
     runner.StartFlashRun();
     clock.Advance(100);
@@ -659,16 +667,10 @@ TEST_F(FlashRunTest, TheTwinSwitchWeighsTheFileAgainstTheTwinsRoom) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
-    testing::FakeClock clock;
-    RecordingSink sink{clock};
-    FakeLauncher launcher{clock};
-    FakeBoard board;
+    Rig rig(*this, true, true);
+    auto& [clock, sink, launcher, board, reader, runner] = rig;
     board.index = c.board;
-    FakeHexReader reader;
     reader.file = HexOfSize(c.size);
-    FlashRunner runner{FlashRunner::Parts{clock, sink, launcher, paths_, store_, [this] { return line_; },
-                                          [this] { return hex_; }, [](bool) {}, [](bool) {}, &board, &reader, {}}, kRussian};
-    reader.runner = &runner;
     runner.ApplyConsoleMode(TData(0));
     runner.StartFlashRun();
     clock.Advance(100);
