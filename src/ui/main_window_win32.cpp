@@ -64,7 +64,7 @@ SIZE TextExtent(HWND control, HFONT font, const std::vector<std::wstring>& texts
 
 MainWindow::MainWindow(Texts texts) : texts_(texts) {
   // No class icon: the window's icons are set after its first showing (SetIcons).
-  RegisterClassOnce(kClassName, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)), nullptr);
+  RegisterClassOnce(kClassName, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
 
   // Made on the primary screen, at its scale; the screen it then lies on decides.
   dpi_ = SystemDpi();

@@ -2,14 +2,13 @@
 
 namespace tamrik::win32 {
 
-void WindowBase::RegisterClassOnce(const wchar_t* class_name, HBRUSH background, HICON icon) {
+void WindowBase::RegisterClassOnce(const wchar_t* class_name, HBRUSH background) {
   WNDCLASSEXW wc{};
   wc.cbSize = sizeof wc;
   wc.lpfnWndProc = &WindowBase::Procedure;
   wc.hInstance = ::GetModuleHandleW(nullptr);
   wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
   wc.hbrBackground = background;
-  wc.hIcon = icon;
   wc.lpszClassName = class_name;
   ::RegisterClassExW(&wc);
 }

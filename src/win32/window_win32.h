@@ -17,7 +17,7 @@ class WindowBase {
 
  protected:
   // Registers the class once per process (a second registration fails harmlessly).
-  static void RegisterClassOnce(const wchar_t* class_name, HBRUSH background, HICON icon);
+  static void RegisterClassOnce(const wchar_t* class_name, HBRUSH background);
   HWND CreateWindowFor(const wchar_t* class_name, const wchar_t* text, DWORD style, DWORD ex_style, int x,
                        int y, int w, int h, HWND parent);
   virtual LRESULT HandleMessage(UINT msg, WPARAM wp, LPARAM lp) = 0;
