@@ -77,22 +77,23 @@ void PositionStore::LoadAtFirstShowing() {
     return stored_dpi > 0 ? RescaledLength(stored, stored_dpi, dpi, design_.lengths)
                           : LengthFromStore(stored, dpi, design_.lengths);
   };
-  // Each measure is applied only when stored and other than the window's value now. The size
-  // first, at the scale of the screen the window is on: a move onto a screen of another scale
-  // then resizes it for that screen (WM_DPICHANGED), and nothing undoes that afterwards.
-  const auto apply = [&](std::int32_t value, std::int32_t current, auto set) {
-    if (value != kMissing && value != current) (window_.*set)(value);
-  };
-  apply(width == kMissing ? kMissing : length(width), window_.Width(), &WindowRectView::SetWidth);
-  apply(height == kMissing ? kMissing : length(height), window_.Height(), &WindowRectView::SetHeight);
-  apply(left, window_.Left(), &WindowRectView::SetLeft);
-  apply(top, window_.Top(), &WindowRectView::SetTop);
+  // A missing measure keeps the window's value now. One step for all four (each move or resize
+  // of a window costs the start a round of the system's messages): the size is given at the
+  // scale of the screen the window is on, and a move onto a screen of another scale then
+  // resizes it for that screen, which nothing undoes afterwards.
+  const auto or_now = [&](std::int32_t value, std::int32_t now) { return value == kMissing ? now : value; };
+  const std::int32_t to_left = or_now(left, window_.Left());
+  const std::int32_t to_top = or_now(top, window_.Top());
+  const std::int32_t to_width = or_now(width == kMissing ? kMissing : length(width), window_.Width());
+  const std::int32_t to_height = or_now(height == kMissing ? kMissing : length(height), window_.Height());
+  if (to_left != window_.Left() || to_top != window_.Top() || to_width != window_.Width() ||
+      to_height != window_.Height())
+    window_.Place(to_left, to_top, to_width, to_height);
   const ScreenRect now{window_.Left(), window_.Top(), std::int64_t{window_.Left()} + window_.Width(),
                        std::int64_t{window_.Top()} + window_.Height()};
   if (const std::optional<ScreenPoint> to = PlaceOnScreen(now, screens_.Screens(), ScaleToDpi(design_.drag_left, dpi),
                                                          ScaleToDpi(ScreenPlacement::kMinOnScreenPx, dpi))) {
-    if (to->left != now.left) window_.SetLeft(to->left);
-    if (to->top != now.top) window_.SetTop(to->top);
+    window_.Place(to->left, to->top, window_.Width(), window_.Height());
   }
   shown_ = true;
 }

@@ -23,12 +23,10 @@ class WindowRectView {
   virtual std::int32_t Height() const = 0;
   // The DPI the window is laid out for now.
   virtual int Dpi() const = 0;
-  // Moving an edge keeps the size.
-  virtual void SetLeft(std::int32_t left) = 0;
-  virtual void SetTop(std::int32_t top) = 0;
-  // Resizing keeps the left and top edges.
-  virtual void SetWidth(std::int32_t width) = 0;
-  virtual void SetHeight(std::int32_t height) = 0;
+  // Moved and resized in one step, the size taken at the scale of the screen the window is
+  // on now: a move onto a screen of another scale then resizes it for that screen (the
+  // system's WM_DPICHANGED), and that size stays.
+  virtual void Place(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) = 0;
 };
 
 // A rectangle in screen pixels, right and bottom exclusive (64 bits: a stored edge plus a
@@ -103,9 +101,10 @@ class PositionStore {
   // At the window's first showing: reads left, top, width, height and the DPI they were
   // written at, in this order; a size stored at another DPI becomes the window's size at its
   // own (the design's length there when it is one; otherwise in proportion; with no DPI
-  // stored, LengthFromStore). Applies left, top, width and height in this order, each only
-  // when stored (a missing key leaves the window's current value); then, its size final, a
-  // window that lies off every work area is moved whole onto the nearest (PlaceOnScreen).
+  // stored, LengthFromStore). Applies them in one step, each only when stored (a missing key
+  // leaves the window's current value), and only when one differs from the window's; then,
+  // its size final, a window that lies off every work area is moved whole onto the nearest
+  // (PlaceOnScreen).
   // Marks the window as shown. Later calls do nothing.
   void LoadAtFirstShowing();
   // On close (both close paths call it): writes left, top, width, height and the window's DPI

@@ -15,12 +15,8 @@ RECT WindowRect::Rect() const {
   return r;
 }
 
-void WindowRect::Move(int left, int top) const {
-  ::SetWindowPos(hwnd_, nullptr, left, top, 0, 0, SWP_NOSIZE | kKeepOthers);
-}
-
-void WindowRect::Resize(int width, int height) const {
-  ::SetWindowPos(hwnd_, nullptr, 0, 0, width, height, SWP_NOMOVE | kKeepOthers);
+void WindowRect::Place(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+  ::SetWindowPos(hwnd_, nullptr, left, top, width, height, kKeepOthers);
 }
 
 namespace {
@@ -40,10 +36,5 @@ std::vector<Screen> MonitorAreas::Screens() const {
   ::EnumDisplayMonitors(nullptr, nullptr, AddMonitor, reinterpret_cast<LPARAM>(&screens));
   return screens;
 }
-
-void WindowRect::SetLeft(std::int32_t left) { Move(left, Top()); }
-void WindowRect::SetTop(std::int32_t top) { Move(Left(), top); }
-void WindowRect::SetWidth(std::int32_t width) { Resize(width, Height()); }
-void WindowRect::SetHeight(std::int32_t height) { Resize(Width(), height); }
 
 }  // namespace tamrik::win32

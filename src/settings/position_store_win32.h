@@ -16,15 +16,10 @@ class WindowRect final : public WindowRectView {
   std::int32_t Width() const override { return Rect().right - Rect().left; }
   std::int32_t Height() const override { return Rect().bottom - Rect().top; }
   int Dpi() const override;
-  void SetLeft(std::int32_t left) override;
-  void SetTop(std::int32_t top) override;
-  void SetWidth(std::int32_t width) override;
-  void SetHeight(std::int32_t height) override;
+  void Place(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) override;
 
  private:
   RECT Rect() const;
-  void Move(int left, int top) const;
-  void Resize(int width, int height) const;
 
   HWND hwnd_;
 };

@@ -49,8 +49,6 @@ struct ControlSpec {
 struct FormGeometry {
   static constexpr int kWidth = 119;
   static constexpr int kHeight = 220;
-  static constexpr int kCreatedLeft = 20;
-  static constexpr int kCreatedTop = 105;
   static constexpr int kCollapsedHeight = 56;
   static constexpr int kOpenHeight = 212;
 };

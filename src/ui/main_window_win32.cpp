@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "flash/board_table.h"
@@ -66,22 +67,27 @@ MainWindow::MainWindow(Texts texts) : texts_(texts) {
   // No class icon: the window's icons are set after its first showing (SetIcons).
   RegisterClassOnce(kClassName, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
 
-  // Made on the primary screen, at its scale; the screen it then lies on decides.
+  // Made centred on the primary screen at its scale; the screen it then lies on decides, and
+  // only a screen of another scale makes it placed again (each placement costs the start a
+  // round of the system's messages).
+  const auto centred = [](int dpi) {
+    const int width = ScaleToDpi(FormGeometry::kWidth, dpi);
+    const int height = ScaleToDpi(FormGeometry::kHeight, dpi);
+    const Origin origin =
+        CentredOrigin(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), width, height);
+    return RECT{origin.left, origin.top, origin.left + width, origin.top + height};
+  };
   dpi_ = SystemDpi();
+  const RECT created = centred(dpi_);
   CreateWindowFor(kClassName, Widen(kFormText).c_str(), WS_POPUP | WS_SYSMENU | WS_CLIPCHILDREN,
                   // A tool window gets no taskbar button (an owned window would, in Wine, refuse the
                   // topmost band).
-                  WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOOLWINDOW,
-                  ScaleToDpi(FormGeometry::kCreatedLeft, dpi_), ScaleToDpi(FormGeometry::kCreatedTop, dpi_),
-                  ScaleToDpi(FormGeometry::kWidth, dpi_), ScaleToDpi(FormGeometry::kHeight, dpi_), nullptr);
-  const int created_dpi = dpi_;
-  dpi_ = WindowDpi(hwnd());
-  const int width = ScaleToDpi(FormGeometry::kWidth, dpi_);
-  const int height = ScaleToDpi(FormGeometry::kHeight, dpi_);
-  const Origin origin =
-      CentredOrigin(::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN), width, height);
-  ::SetWindowPos(hwnd(), nullptr, origin.left, origin.top, width, height,
-                 (dpi_ == created_dpi ? SWP_NOSIZE : 0) | SWP_NOZORDER | SWP_NOACTIVATE);
+                  WS_EX_DLGMODALFRAME | WS_EX_CONTROLPARENT | WS_EX_TOOLWINDOW, created.left, created.top,
+                  created.right - created.left, created.bottom - created.top, nullptr);
+  if (const int created_dpi = std::exchange(dpi_, WindowDpi(hwnd())); dpi_ != created_dpi) {
+    const RECT r = centred(dpi_);
+    ::SetWindowPos(hwnd(), nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   hints_.SetDpi(dpi_);
   MakeFonts();
   timers_ = std::make_unique<WindowTimers>(hwnd());

@@ -106,6 +106,11 @@ TEST(SettingsStore, StrayTextsInIntegerKeysReadAsMissing) {
 }
 
 // A window that logs every change, keeping size on a move and edges on a resize.
+// How the fake window logs a placement.
+std::string Placed(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
+  return std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) + "x" + std::to_string(height);
+}
+
 class FakeWindow : public WindowRectView {
  public:
   std::int32_t Left() const override { return left; }
@@ -113,16 +118,14 @@ class FakeWindow : public WindowRectView {
   std::int32_t Width() const override { return width; }
   std::int32_t Height() const override { return height; }
   int Dpi() const override { return dpi; }
-  void SetLeft(std::int32_t v) override {
-    Log("left", left = v);
+  void Place(std::int32_t l, std::int32_t t, std::int32_t w, std::int32_t h) override {
+    left = l;
+    top = t;
+    width = w;
+    height = h;
+    changes.push_back(Placed(l, t, w, h));
     Moved();
   }
-  void SetTop(std::int32_t v) override {
-    Log("top", top = v);
-    Moved();
-  }
-  void SetWidth(std::int32_t v) override { Log("width", width = v); }
-  void SetHeight(std::int32_t v) override { Log("height", height = v); }
 
   std::int32_t left = 580, top = 290, width = 119, height = 220;
   int dpi = 96;
@@ -140,7 +143,6 @@ class FakeWindow : public WindowRectView {
     dpi = to;
     changes.push_back("dpi=" + std::to_string(to));
   }
-  void Log(const char* what, std::int32_t v) { changes.push_back(std::string(what) + "=" + std::to_string(v)); }
 };
 
 // Two monitors: a primary of 1280 x 800 with a taskbar of 40 at its foot, and one of
@@ -164,12 +166,12 @@ class PositionFixture : public ::testing::Test {
   PositionStore position{store, window, screens, kDesign};
 };
 
-TEST_F(PositionFixture, LoadAppliesStoredValuesInOrderOnlyOnceAndWritesNothing) {
+TEST_F(PositionFixture, LoadAppliesStoredValuesInOneStepOnlyOnceAndWritesNothing) {
   store.Put("Position", "HEIGHT", "56");
   store.Put("position", "Top", "-20");
   store.Put("position", "Left", "-1000");
   position.LoadAtFirstShowing();
-  EXPECT_EQ(window.changes, (std::vector<std::string>{"height=56", "left=-1000", "top=-20"})) << "the size first";
+  EXPECT_EQ(window.changes, (std::vector<std::string>{"-1000,-20 119x56"})) << "in one step";
   EXPECT_EQ(window.width, 119);
   EXPECT_TRUE(position.shown());
   EXPECT_TRUE(store.writes().empty());
@@ -181,9 +183,9 @@ TEST_F(PositionFixture, LoadAppliesStoredValuesInOrderOnlyOnceAndWritesNothing) 
 }
 
 // The window starts on the primary screen (100 %) and its stored place is on the left one at
-// 150 %: the stored size is set at the primary's scale, then the move resizes the window for
-// the left screen, and that size stays (the size set after the move undid it).
-TEST_F(PositionFixture, TheFirstPlacementSetsTheSizeBeforeTheMoveOntoAScreenOfAnotherScale) {
+// 150 %: the stored size is given at the primary's scale, the move resizes the window for the
+// left screen, and that size stays (a size set after the move would undo it).
+TEST_F(PositionFixture, TheFirstPlacementGivesTheSizeAtTheScaleBeforeTheMoveOntoAScreenOfAnother) {
   window.dpi_at = [](std::int32_t left) { return left < 0 ? 144 : 96; };
   store.Put("position", "Left", "-1000");
   store.Put("position", "Top", "100");
@@ -191,7 +193,7 @@ TEST_F(PositionFixture, TheFirstPlacementSetsTheSizeBeforeTheMoveOntoAScreenOfAn
   store.Put("position", "Height", "84");
   store.Put("position", "Dpi", "144");
   position.LoadAtFirstShowing();
-  EXPECT_EQ(window.changes, (std::vector<std::string>{"height=56", "left=-1000", "dpi=144", "top=100"}));
+  EXPECT_EQ(window.changes, (std::vector<std::string>{"-1000,100 119x56", "dpi=144"}));
   EXPECT_EQ(window.dpi, 144);
   EXPECT_EQ(window.width, 178) << "the system's resize for the screen's scale, kept";
   EXPECT_EQ(window.height, 84);
@@ -201,21 +203,21 @@ TEST_F(PositionFixture, APositionOffEveryScreenComesWholeOntoTheNearestWorkArea)
   const struct {
     const char* name;
     std::int32_t left, top;
-    std::vector<std::string> changes;  // after the loads of left and top
+    std::optional<ScreenPoint> moved;  // after the load of left and top
   } cases[] = {
       {"on the primary", 300, 200, {}},
       {"on the left monitor", -1000, 900, {}},
       {"20 px of background on the primary's right edge", 1212, 200, {}},
       {"20 px on its foot, above the taskbar", 300, 740, {}},
-      {"19 px of background on its right edge", 1213, 200, {"left=1161"}},
-      {"only the status picture on its right edge", 1260, 200, {"left=1161"}},
-      {"only behind the taskbar", 300, 780, {"top=540"}},
-      {"right of every screen", 3000, 200, {"left=1161"}},
-      {"below the primary", 600, 1500, {"top=540"}},
-      {"above and right of both", 1500, -900, {"left=1161", "top=0"}},
-      {"below the left monitor", -1500, 1200, {"top=860"}},
-      {"left of the left monitor", -2500, 100, {"left=-1920"}},
-      {"far below, nearer the left monitor's foot", 300, 2147483000, {"left=-119", "top=860"}},
+      {"19 px of background on its right edge", 1213, 200, ScreenPoint{1161, 200}},
+      {"only the status picture on its right edge", 1260, 200, ScreenPoint{1161, 200}},
+      {"only behind the taskbar", 300, 780, ScreenPoint{300, 540}},
+      {"right of every screen", 3000, 200, ScreenPoint{1161, 200}},
+      {"below the primary", 600, 1500, ScreenPoint{600, 540}},
+      {"above and right of both", 1500, -900, ScreenPoint{1161, 0}},
+      {"below the left monitor", -1500, 1200, ScreenPoint{-1500, 860}},
+      {"left of the left monitor", -2500, 100, ScreenPoint{-1920, 100}},
+      {"far below, nearer the left monitor's foot", 300, 2147483000, ScreenPoint{-119, 860}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -225,8 +227,8 @@ TEST_F(PositionFixture, APositionOffEveryScreenComesWholeOntoTheNearestWorkArea)
     stored.Put("position", "Left", std::to_string(c.left));
     stored.Put("position", "Top", std::to_string(c.top));
     p.LoadAtFirstShowing();
-    std::vector<std::string> expected{"left=" + std::to_string(c.left), "top=" + std::to_string(c.top)};
-    expected.insert(expected.end(), c.changes.begin(), c.changes.end());
+    std::vector<std::string> expected{Placed(c.left, c.top, 119, 220)};
+    if (c.moved) expected.push_back(Placed(c.moved->left, c.moved->top, 119, 220));
     EXPECT_EQ(w.changes, expected);
     EXPECT_TRUE(stored.writes().empty());
   }

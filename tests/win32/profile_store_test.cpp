@@ -272,8 +272,7 @@ TEST_F(ProfileStoreTest, WindowPositionIsSavedOnCloseAndRestoredAtTheFirstShowin
     EXPECT_FALSE(ReadFileBytes(path_).has_value());
     position.LoadAtFirstShowing();  // nothing stored: the window stays where it is
     EXPECT_EQ(window.Rect().left, 300);
-    view.SetLeft(-150);  // keeps the size
-    view.SetHeight(56);  // keeps the edges
+    view.Place(-150, 200, 119, 56);  // moved and resized at once
     const RECT r = window.Rect();
     EXPECT_EQ(r.left, -150);
     EXPECT_EQ(r.top, 200);
