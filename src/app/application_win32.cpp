@@ -106,7 +106,7 @@ Application::Application(Texts texts, std::shared_ptr<PortSource> port_source)
 std::string Application::HexPath() const { return CleanHexPath(WindowText(window_->control(ControlId::HexEdit))); }
 
 std::function<void(bool)> Application::ShowButton(ControlId id) {
-  return [this, id](bool visible) { window_->button(id).SetVisible(visible); };
+  return [this, id](bool visible) { window_->ShowButton(id, visible); };
 }
 
 // What the workers post: a hidden run's progress and end, the folder watch's reports, the

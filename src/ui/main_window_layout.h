@@ -120,6 +120,13 @@ constexpr Origin CentredOrigin(int screen_width, int screen_height, int width, i
 
 const ControlSpec& SpecOf(ControlId id);
 
+// What the first showing does not show: the button of each pair that the design hides, and
+// the label below the window's lower edge at every height it takes. Such a control is made
+// after the first showing (or when first shown, if sooner), in its place in the Tab order.
+constexpr bool MadeAfterFirstShowing(const ControlSpec& spec) {
+  return !spec.visible || spec.top >= FormGeometry::kHeight;
+}
+
 // The status picture and the image buttons carry their text as a tooltip (none without one).
 constexpr bool HasHint(const ControlSpec& spec) {
   return (spec.kind == ControlKind::Image || spec.kind == ControlKind::ImageButton) && spec.text.has_value();

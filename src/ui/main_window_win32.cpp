@@ -119,38 +119,61 @@ MainWindow::~MainWindow() {
   }
 }
 
+// What the first showing shows is made with the window, in table order; the rest follows it.
 void MainWindow::CreateControls() {
-  for (const ControlSpec& spec : kControls) {
-    HWND hwnd_control = nullptr;
-    const PixelRect rect = ScaledRect(spec, dpi_);
-    switch (spec.kind) {
-      case ControlKind::Image:
-        status_image_ = std::make_unique<StatusImage>(hwnd(), static_cast<int>(spec.id), rect, dpi_);
-        hwnd_control = status_image_->hwnd();
-        break;
-      case ControlKind::ImageButton: {
-        auto button = std::make_unique<ImageButton>(hwnd(), static_cast<int>(spec.id), rect, spec.first_bitmap,
-                                                    spec.image_count, spec.visible, dpi_);
-        hwnd_control = button->hwnd();
-        buttons_[spec.id] = std::move(button);
-        break;
-      }
-      default:
-        hwnd_control = CreateStandardControl(spec);
-        break;
-    }
-    controls_[spec.id] = hwnd_control;
-    ::SendMessageW(hwnd_control, WM_SETFONT, reinterpret_cast<WPARAM>(spec.bold ? bold_font_.get() : font_.get()),
-                   FALSE);
-  }
   for (const ControlSpec& spec : kControls)
-    if (HasHint(spec)) hints_.Attach(control(spec.id), ControlText(spec, texts_));
+    if (!MadeAfterFirstShowing(spec)) MakeControl(spec);
   hints_.Attach(control(ControlId::PortCombo), "");  // what is behind the selected port, once known
   ComboBoxList boards(control(ControlId::BoardCombo));
   AddBoards(boards);
   FitScaledControls();
   ::SetWindowSubclass(control(ControlId::SiteLink), &MainWindow::LinkSubclass, kLinkSubclassId,
                       reinterpret_cast<DWORD_PTR>(this));
+}
+
+// A control with its font and its tooltip's text, at the window's scale. One made after a
+// control that follows it in the table is put before that one, so Tab keeps the table's order.
+void MainWindow::MakeControl(const ControlSpec& spec) {
+  HWND made = nullptr;
+  const PixelRect rect = ScaledRect(spec, dpi_);
+  switch (spec.kind) {
+    case ControlKind::Image:
+      status_image_ = std::make_unique<StatusImage>(hwnd(), static_cast<int>(spec.id), rect, dpi_);
+      made = status_image_->hwnd();
+      break;
+    case ControlKind::ImageButton: {
+      auto button = std::make_unique<ImageButton>(hwnd(), static_cast<int>(spec.id), rect, spec.first_bitmap,
+                                                  spec.image_count, spec.visible, dpi_);
+      made = button->hwnd();
+      buttons_[spec.id] = std::move(button);
+      break;
+    }
+    default:
+      made = CreateStandardControl(spec);
+      break;
+  }
+  controls_[spec.id] = made;
+  ::SendMessageW(made, WM_SETFONT, reinterpret_cast<WPARAM>(spec.bold ? bold_font_.get() : font_.get()), FALSE);
+  if (HasHint(spec)) hints_.Attach(made, ControlText(spec, texts_));
+  // Its making put it last; it goes after the last control made before it in the table when
+  // one later in the table exists already.
+  HWND before = HWND_TOP;
+  bool past = false;
+  for (const ControlSpec& other : kControls) {
+    if (other.id == spec.id) {
+      past = true;
+    } else if (HWND c = control(other.id); c != nullptr && !past) {
+      before = c;
+    } else if (c != nullptr) {
+      ::SetWindowPos(made, before, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOOWNERZORDER);
+      return;
+    }
+  }
+}
+
+void MainWindow::MakeControlsAfterFirstShowing() {
+  for (const ControlSpec& spec : kControls)
+    if (!control(spec.id)) MakeControl(spec);
 }
 
 // What sizes itself from its font: the link is as large as its text, and a drop-down list's
@@ -193,6 +216,7 @@ void MainWindow::OnDpiChanged(int dpi, const RECT& suggested) {
   for (const ControlSpec& spec : kControls) {
     const PixelRect rect = ScaledRect(spec, dpi_);
     HWND c = control(spec.id);
+    if (c == nullptr) continue;  // made later, at the scale of then
     if (spec.kind == ControlKind::Image) {
       status_image_->SetDpi(rect, dpi_);
     } else if (spec.kind == ControlKind::ImageButton) {
@@ -252,7 +276,14 @@ HWND MainWindow::control(ControlId id) const {
   return it == controls_.end() ? nullptr : it->second;
 }
 
-ImageButton& MainWindow::button(ControlId id) const { return *buttons_.at(id); }
+ImageButton& MainWindow::button(ControlId id) {
+  if (!buttons_.contains(id)) MakeControl(SpecOf(id));
+  return *buttons_.at(id);
+}
+
+void MainWindow::ShowButton(ControlId id, bool visible) {
+  if (visible || buttons_.contains(id)) button(id).SetVisible(visible);
+}
 
 bool MainWindow::PreTranslate(MSG& msg) {
   if (hwnd() == nullptr) return false;
@@ -267,14 +298,15 @@ bool MainWindow::PreTranslate(MSG& msg) {
 void MainWindow::Show() {
   ::ShowWindow(hwnd(), SW_SHOWNORMAL);
   ::UpdateWindow(hwnd());
-  // What the window does not need to be seen (the workers, the tooltips, which show only after
-  // a hover) follows once it is on the screen.
+  // What the window does not need to be seen (the workers, the controls it does not show, the
+  // tooltips, which show only after a hover) follows once it is on the screen.
   ::PostMessageW(hwnd(), kAfterShowing, 0, 0);
 }
 
 void MainWindow::OnAfterShowing() {
   if (events_ != nullptr) events_->OnShown();
   if (!icon_) SetIcons();
+  MakeControlsAfterFirstShowing();
   hints_.MakeTooltips();
 }
 

@@ -56,8 +56,13 @@ class MainWindow : public WindowBase {
   // Delivery of events starts here; null stops it.
   void SetEvents(MainWindowEvents* events) { events_ = events; }
 
+  // Null for a control not made yet (MadeAfterFirstShowing, before the first showing's
+  // follow-up).
   HWND control(ControlId id) const;
-  ImageButton& button(ControlId id) const;
+  // A button not made yet is made when asked for.
+  ImageButton& button(ControlId id);
+  // Shows or hides an image button; hiding one not made yet makes nothing.
+  void ShowButton(ControlId id, bool visible);
   StatusImage& status_image() const { return *status_image_; }
   HintManager& hints() { return hints_; }
   WindowTimers& timers() { return *timers_; }
@@ -91,6 +96,8 @@ class MainWindow : public WindowBase {
   // does), without loading the shell's DLL for it.
   void AcceptFiles(bool accept);
   void CreateControls();
+  void MakeControl(const ControlSpec& spec);
+  void MakeControlsAfterFirstShowing();
   void MakeFonts();
   void SetIcons();
   void FitScaledControls();

@@ -35,6 +35,9 @@ TEST(ToolAtDisplayScale, LaysItselfOutAtTheScreensScaleAndKeepsAStoredPlaceInScr
     const RECT rc = RectOf(main);
     return rc.bottom - rc.top == strip;
   })) << "collapsed to the strip at this scale";
+  // The stored height is the strip's, so that is so at the first showing: what it does not
+  // show (the label below the lower edge) is made just after it.
+  ASSERT_TRUE(WaitUntil([&] { return ControlOf(main, ControlId::AvrdudeLabel) != nullptr; }));
   const RECT rc = RectOf(main);
   EXPECT_EQ(rc.left, 40);
   EXPECT_EQ(rc.top, 50);

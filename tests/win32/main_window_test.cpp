@@ -77,10 +77,24 @@ TEST(CentredOrigin, DropsTheFractionTowardZero) {
   EXPECT_EQ(CentredOrigin(100, 100, 119, 220).top, -60);
 }
 
-TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceInCreationOrder) {
+std::vector<HWND> ChildrenOf(HWND parent) {
   std::vector<HWND> children;
-  for (HWND c = ::GetWindow(window_.hwnd(), GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT))
-    children.push_back(c);
+  for (HWND c = ::GetWindow(parent, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
+  return children;
+}
+
+TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceInCreationOrder) {
+  // Before the first showing, only what it shows, in table order.
+  std::vector<ControlId> shown_first;
+  for (const ControlSpec& spec : kControls)
+    if (spec.visible && spec.top + spec.height <= FormGeometry::kHeight) shown_first.push_back(spec.id);
+  std::vector<HWND> children = ChildrenOf(window_.hwnd());
+  ASSERT_EQ(children.size(), shown_first.size());
+  for (std::size_t i = 0; i < shown_first.size(); ++i) EXPECT_EQ(children[i], window_.control(shown_first[i]));
+  EXPECT_EQ(window_.control(ControlId::FlashButton), nullptr);
+
+  ::SendMessageW(window_.hwnd(), kAfterShowing, 0, 0);
+  children = ChildrenOf(window_.hwnd());
   ASSERT_EQ(children.size(), kControls.size());
   for (std::size_t i = 0; i < kControls.size(); ++i) {
     const ControlSpec& spec = kControls[i];
@@ -160,20 +174,35 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceInCreationOrder) {
   EXPECT_EQ(::SendMessageW(window_.control(ControlId::PortCombo), CB_GETCOUNT, 0, 0), 0);
 }
 
-TEST_F(MainWindowTest, TabVisitsTheFocusableControlsInTableOrder) {
-  window_.Show();
-  std::vector<HWND> expected;
-  for (const ControlSpec& spec : kControls) {
-    const bool focusable = spec.kind == ControlKind::ImageButton || spec.kind == ControlKind::DropDownList ||
-                           spec.kind == ControlKind::Edit;
-    if (focusable && spec.visible) expected.push_back(window_.control(spec.id));
+// The design's button of each pair, or the other one shown before the first showing (the stored
+// modes): made then, it takes its place in the table's order.
+TEST(MainWindowTab, VisitsTheFocusableControlsInTableOrder) {
+  for (const bool other_pair : {false, true}) {
+    SCOPED_TRACE(other_pair ? "the other button of each pair" : "the design's");
+    MainWindow window{Texts(Language::kRussian)};
+    if (other_pair) {
+      window.ShowButton(ControlId::AutoFlashButton, false);
+      window.ShowButton(ControlId::FlashButton, true);
+      window.ShowButton(ControlId::ConsoleShowButton, false);
+      window.ShowButton(ControlId::ConsoleHideButton, true);
+    }
+    window.Show();
+    std::vector<HWND> expected;
+    for (const ControlSpec& spec : kControls) {
+      const bool focusable = spec.kind == ControlKind::ImageButton || spec.kind == ControlKind::DropDownList ||
+                             spec.kind == ControlKind::Edit;
+      if (focusable && ::IsWindowVisible(window.control(spec.id))) expected.push_back(window.control(spec.id));
+    }
+    ASSERT_EQ(expected.size(), 8u);
+    EXPECT_EQ(other_pair, ::IsWindowVisible(window.control(ControlId::FlashButton)) != FALSE);
+    HWND current = expected.back();
+    for (HWND next : expected) {
+      current = ::GetNextDlgTabItem(window.hwnd(), current, FALSE);
+      EXPECT_EQ(current, next);
+    }
+    EXPECT_EQ(::GetNextDlgTabItem(window.hwnd(), expected.front(), TRUE), expected.back()) << "Shift+Tab";
+    PumpFor(20);
   }
-  HWND current = expected.back();
-  for (HWND next : expected) {
-    current = ::GetNextDlgTabItem(window_.hwnd(), current, FALSE);
-    EXPECT_EQ(current, next);
-  }
-  EXPECT_EQ(::GetNextDlgTabItem(window_.hwnd(), expected.front(), TRUE), expected.back()) << "Shift+Tab";
 }
 
 POINT ScreenPointOf(HWND control, int dx, int dy) {
