@@ -93,9 +93,11 @@ Application::Application(Texts texts, std::shared_ptr<PortSource> port_source)
       }, texts),
       hex_box_(window_->control(ControlId::HexEdit)),
       hex_input_(hex_box_, store_, formatter_, folder_watcher_, panel_) {
-  // The start's port scan and folder watch begin once the window has been shown.
+  // The start's port scan and folder watch begin once the window has been shown; until then
+  // the settings are read from one reading of the file.
   port_scans_.Hold();
   directory_changes_.Hold();
+  store_.TakeSnapshot();
   store_.SetWriteObserver([this](bool written) { unkept_settings_.OnWriteResult(written); });
   status_.SetPictureSide(StatusPictureSide(window_->dpi()));
   window_->SetDpiListener([this](int dpi) { status_.SetPictureSide(StatusPictureSide(dpi)); });
@@ -233,6 +235,7 @@ void Application::OnPortsChanged() { ports_.OnDevicesChanged(); }
 void Application::OnCloseRequest() { position_.Save(); }
 
 void Application::OnShown() {
+  store_.DropSnapshot();
   port_scans_.Release();
   directory_changes_.Release();
 }

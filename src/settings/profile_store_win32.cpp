@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <utility>
 #include <vector>
 
 #include "win32/handle_win32.h"
@@ -28,6 +29,19 @@ void EnsureUnicodeFile(const std::wstring& path) {
   ::WriteFile(file.get(), kBom, sizeof kBom, &written, nullptr);
 }
 
+// A name or value as the system takes it from its line: without the blanks around it.
+std::wstring_view Trimmed(std::wstring_view text) {
+  const std::size_t first = text.find_first_not_of(L" \t");
+  if (first == std::wstring_view::npos) return {};
+  return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
+}
+
+std::wstring Upper(std::wstring_view text) {
+  std::wstring upper(text);
+  if (!upper.empty()) ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
+  return upper;
+}
+
 }  // namespace
 
 std::wstring ExecutableFolder() {
@@ -47,9 +61,40 @@ std::wstring ExecutableFolder() {
 
 std::wstring SettingsFileBesideExecutable() { return ExecutableFolder() + std::wstring(kSettingsFileName); }
 
+const ProfileStore::Section& ProfileStore::SnapshotSection(const std::wstring& section) const {
+  const std::wstring name = Upper(section);
+  if (const auto it = snapshot_->find(name); it != snapshot_->end()) return it->second;
+  // "name=value" strings, each ended by a null, the list by another; grown until it fits.
+  std::vector<wchar_t> buf(4096);
+  DWORD n = 0;
+  for (;;) {
+    n = ::GetPrivateProfileSectionW(section.c_str(), buf.data(), static_cast<DWORD>(buf.size()), path_.c_str());
+    if (n + 2 < buf.size()) break;
+    buf.resize(buf.size() * 2);
+  }
+  Section keys;
+  for (std::size_t at = 0; at < n;) {
+    const std::wstring_view line(buf.data() + at);
+    at += line.size() + 1;
+    const std::size_t equals = line.find(L'=');
+    std::wstring_view value = equals == std::wstring_view::npos ? std::wstring_view() : Trimmed(line.substr(equals + 1));
+    // A value in quotes, single or double, is read without them.
+    if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
+      value = value.substr(1, value.size() - 2);
+    keys.emplace_back(Upper(Trimmed(line.substr(0, equals))), std::wstring(value));
+  }
+  return snapshot_->emplace(name, std::move(keys)).first->second;
+}
+
 std::string ProfileStore::ReadText(std::string_view section, std::string_view key) const {
   const std::wstring wsection = Widen(section);
   const std::wstring wkey = Widen(key);
+  if (snapshot_) {
+    const std::wstring wanted = Upper(wkey);
+    for (const auto& [name, value] : SnapshotSection(wsection))
+      if (name == wanted) return Narrow(value);
+    return {};
+  }
   // A value that fills the buffer may have been cut: grow until it fits.
   std::vector<wchar_t> buf(1024);
   for (;;) {
@@ -61,6 +106,7 @@ std::string ProfileStore::ReadText(std::string_view section, std::string_view ke
 }
 
 void ProfileStore::WriteText(std::string_view section, std::string_view key, std::string_view text) {
+  DropSnapshot();
   EnsureUnicodeFile(path_);
   const BOOL written =
       ::WritePrivateProfileStringW(Widen(section).c_str(), Widen(key).c_str(), Widen(text).c_str(), path_.c_str());

@@ -8,8 +8,12 @@
 #pragma once
 
 #include <functional>
+#include <map>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "settings/settings_store.h"
 
@@ -35,9 +39,22 @@ class ProfileStore final : public SettingsStore {
   // Told after every write whether the system took it.
   void SetWriteObserver(std::function<void(bool written)> observer) { observer_ = std::move(observer); }
 
+  // From here on, until DropSnapshot or the next write, a read comes from one reading of its
+  // section, taken when the section is first asked for, and gives what the system's read of
+  // the key gives. The start reads a dozen keys, and the system reads and parses the whole
+  // file for each.
+  void TakeSnapshot() { snapshot_.emplace(); }
+  void DropSnapshot() { snapshot_.reset(); }
+
  private:
+  // A section's keys as the system reads them (trimmed, a value's enclosing quotes removed),
+  // in the file's order, under their names in upper case.
+  using Section = std::vector<std::pair<std::wstring, std::wstring>>;
+  const Section& SnapshotSection(const std::wstring& section) const;
+
   std::wstring path_;
   std::function<void(bool)> observer_;
+  mutable std::optional<std::map<std::wstring, Section>> snapshot_;  // by the section's name in upper case
 };
 
 }  // namespace tamrik::win32

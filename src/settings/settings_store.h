@@ -1,5 +1,6 @@
 // Where the settings live: named keys in named sections, section and key names matched
-// without regard to letter case. Every read looks at the stored state afresh; every write
+// without regard to letter case. Every read looks at the stored state afresh (a store may
+// serve a short run of reads, the start's, from one reading of it); every write
 // is complete in storage when it returns.
 #pragma once
 

@@ -67,6 +67,52 @@ class ProfileStoreTest : public ::testing::Test {
   std::wstring path_;
 };
 
+// Reads from one reading of each section give what the system's read of each key gives, on a
+// file written by hand; the snapshot does not see the file change, and a write ends it.
+TEST_F(ProfileStoreTest, ASnapshotReadsEveryKeyAsTheSystemDoes) {
+  const std::string long_value(5000, 'x');
+  WriteFileBytes(path_, "\xFF\xFE" + Utf16Bytes("[init]\r\n"
+                                                "  Port  =  COM7  \r\n"
+                                                "HEX=\"C:\\прошивки\\мигалка.hex\"\r\n"
+                                                "Consol='1'\r\n"
+                                                "Auto=\"\r\n"
+                                                "arduino=Nano\r\n"
+                                                "ARDUINO=Uno\r\n"
+                                                "Baud\r\n"
+                                                ";Language=en\r\n"
+                                                "Language=\r\n"
+                                                "\r\n"
+                                                "[AVRDUDE]\r\n"
+                                                "Param=" + long_value + "\r\n"
+                                                "Quoted=\"\"\r\n"
+                                                "[position]\r\n"
+                                                "Left = -150\r\n"
+                                                "Top=200 ; not a comment\r\n"));
+  const std::vector<std::pair<std::string, std::string>> keys = {
+      {"Init", "Port"},     {"INIT", "hex"},      {"Init", "Consol"}, {"Init", "Auto"},    {"Init", "Arduino"},
+      {"Init", "Baud"},     {"Init", "Language"}, {"Init", "None"},   {"AVRDUDE", "Param"}, {"avrdude", "Quoted"},
+      {"position", "Left"}, {"Position", "Top"},  {"position", "Width"}, {"Missing", "Left"},
+  };
+  const ProfileStore direct(path_);
+  ProfileStore snapshot(path_);
+  snapshot.TakeSnapshot();
+  for (const auto& [section, key] : keys) {
+    SCOPED_TRACE(section + "/" + key);
+    EXPECT_EQ(snapshot.ReadText(section, key), direct.ReadText(section, key));
+  }
+  EXPECT_EQ(snapshot.ReadText("Init", "Port"), "COM7") << "the table compares something";
+  EXPECT_EQ(snapshot.ReadText("AVRDUDE", "Param"), long_value);
+
+  ProfileStore(path_).WriteText("Init", "Port", "COM9");  // another writer
+  EXPECT_EQ(snapshot.ReadText("Init", "Port"), "COM7") << "one reading";
+  snapshot.DropSnapshot();
+  EXPECT_EQ(snapshot.ReadText("Init", "Port"), "COM9");
+  snapshot.TakeSnapshot();
+  EXPECT_EQ(snapshot.ReadText("Init", "Arduino"), direct.ReadText("Init", "Arduino"));
+  snapshot.WriteText("Init", "Arduino", "Pro Mini");
+  EXPECT_EQ(snapshot.ReadText("Init", "Arduino"), "Pro Mini") << "a write ends the snapshot";
+}
+
 TEST_F(ProfileStoreTest, TextsRoundTripWholeInAUnicodeFile) {
   ProfileStore store(path_);
   const std::string cyrillic = R"(C:\прошивки\мигалка.hex)";
