@@ -9,6 +9,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "app/application_win32.h"
 #include "ports/port_source_win32.h"
@@ -41,7 +42,9 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   INITCOMMONCONTROLSEX icc{sizeof icc, ICC_WIN95_CLASSES | ICC_STANDARD_CLASSES};
   ::InitCommonControlsEx(&icc);
   {
-    tamrik::win32::Application app(tamrik::win32::ChosenTexts(), SourceFromEnvironment());
+    tamrik::win32::ProfileStore settings;
+    const tamrik::Texts texts = tamrik::win32::ChosenTexts(settings);
+    tamrik::win32::Application app(texts, std::move(settings), SourceFromEnvironment());
     app.Run();
   }
   return 0;

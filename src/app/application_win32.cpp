@@ -20,10 +20,13 @@ int DragAreaLeft() {
 int StatusPictureSide(int dpi) { return ScaledRect(SpecOf(ControlId::StatusImage), dpi).width; }
 }  // namespace
 
-Texts ChosenTexts() { return Texts(ReadLanguage(ProfileStore(), ::GetUserDefaultUILanguage())); }
+Texts ChosenTexts(const ProfileStore& settings) {
+  return Texts(ReadLanguage(settings, ::GetUserDefaultUILanguage()));
+}
 
-Application::Application(Texts texts, std::shared_ptr<PortSource> port_source)
+Application::Application(Texts texts, ProfileStore settings, std::shared_ptr<PortSource> port_source)
     : window_(std::make_unique<MainWindow>(texts)),
+      store_(std::move(settings)),
       window_rect_(window_->hwnd()),
       position_(store_, window_rect_, monitors_, WindowDesign{kWindowDesignLengths, DragAreaLeft()}),
       board_list_(window_->control(ControlId::BoardCombo)),
@@ -94,7 +97,7 @@ Application::Application(Texts texts, std::shared_ptr<PortSource> port_source)
       hex_box_(window_->control(ControlId::HexEdit)),
       hex_input_(hex_box_, store_, formatter_, folder_watcher_, panel_) {
   // The start's port scan and folder watch begin once the window has been shown; until then
-  // the settings are read from one reading of the file.
+  // the settings are read from one reading of the file (begun already for the texts' language).
   port_scans_.Hold();
   directory_changes_.Hold();
   store_.TakeSnapshot();

@@ -34,13 +34,14 @@ namespace tamrik::win32 {
 
 // The texts of the language the settings file's Language key names, else of the display
 // language (read once, at the start).
-Texts ChosenTexts();
+Texts ChosenTexts(const ProfileStore& settings);
 
 class Application : public MainWindowEvents {
  public:
-  // Every text in the language of `texts`. The ports are the system's unless another source is
-  // given (a benchmark's).
-  explicit Application(Texts texts, std::shared_ptr<PortSource> port_source = std::make_shared<SystemPortSource>());
+  // Every text in the language of `texts`; the settings in `settings` (the file the texts' language
+  // was read from). The ports are the system's unless another source is given (a benchmark's).
+  Application(Texts texts, ProfileStore settings,
+              std::shared_ptr<PortSource> port_source = std::make_shared<SystemPortSource>());
   ~Application() override;
 
   // Start, message loop until the window closes. Returns the exit code (always 0).

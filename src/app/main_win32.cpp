@@ -3,6 +3,8 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include <utility>
+
 #include "app/application_win32.h"
 #include "app/command_line.h"
 #include "app/single_instance_win32.h"
@@ -16,7 +18,10 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
   // unplugged stick): the open just fails. avrdude inherits this mode.
   ::SetErrorMode(SEM_FAILCRITICALERRORS | SEM_NOOPENFILEERRORBOX);
   const std::string command_line = win32::Narrow(::GetCommandLineW());
-  const Texts texts = win32::ChosenTexts();
+  // One reading of the settings file serves the texts' language and the whole start.
+  win32::ProfileStore settings;
+  settings.TakeSnapshot();
+  const Texts texts = win32::ChosenTexts(settings);
   if (IsInfoSwitch(command_line)) {
     ::MessageBoxW(nullptr, win32::Widen(texts[TextId::kInfoText]).c_str(), win32::Widen(kInfoCaption).c_str(), MB_OK);
     return 0;
@@ -32,7 +37,7 @@ int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR, int) {
     return 0;
   }
   {
-    win32::Application app(texts);
+    win32::Application app(texts, std::move(settings));
     instance.Announce(app.window().hwnd());
     if (!hex_path.empty()) win32::HandFileOver(app.window().hwnd(), hex_path);
     app.Run();

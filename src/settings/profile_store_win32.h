@@ -43,7 +43,9 @@ class ProfileStore final : public SettingsStore {
   // section, taken when the section is first asked for, and gives what the system's read of
   // the key gives. The start reads a dozen keys, and the system reads and parses the whole
   // file for each.
-  void TakeSnapshot() { snapshot_.emplace(); }
+  void TakeSnapshot() {
+    if (!snapshot_) snapshot_.emplace();
+  }
   void DropSnapshot() { snapshot_.reset(); }
 
  private:
