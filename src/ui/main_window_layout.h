@@ -120,11 +120,22 @@ constexpr Origin CentredOrigin(int screen_width, int screen_height, int width, i
 
 const ControlSpec& SpecOf(ControlId id);
 
-// What the first showing does not show: the button of each pair that the design hides, and
-// the label below the window's lower edge at every height it takes. Such a control is made
-// after the first showing (or when first shown, if sooner), in its place in the Tab order.
+// Image buttons that share their place with another: the start shows one of each such pair
+// (the auto-flash pair and the console pair).
+constexpr bool SharesItsPlace(const ControlSpec& spec) {
+  for (const ControlSpec& other : kControls)
+    if (other.id != spec.id && other.kind == ControlKind::ImageButton && spec.kind == ControlKind::ImageButton &&
+        other.left == spec.left && other.top == spec.top)
+      return true;
+  return false;
+}
+
+// What the window is not made with: the buttons of each pair (the start shows one of them),
+// what the design hides, and the label below the window's lower edge at every height it
+// takes. Such a control is made when first shown, else after the first showing, in its place
+// in the Tab order.
 constexpr bool MadeAfterFirstShowing(const ControlSpec& spec) {
-  return !spec.visible || spec.top >= FormGeometry::kHeight;
+  return SharesItsPlace(spec) || !spec.visible || spec.top >= FormGeometry::kHeight;
 }
 
 // The status picture and the image buttons carry their text as a tooltip (none without one).

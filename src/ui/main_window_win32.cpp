@@ -142,8 +142,10 @@ void MainWindow::MakeControl(const ControlSpec& spec) {
       made = status_image_->hwnd();
       break;
     case ControlKind::ImageButton: {
+      const auto asked = shown_buttons_.find(spec.id);
+      const bool visible = asked != shown_buttons_.end() ? asked->second : spec.visible;
       auto button = std::make_unique<ImageButton>(hwnd(), static_cast<int>(spec.id), rect, spec.first_bitmap,
-                                                  spec.image_count, spec.visible, dpi_);
+                                                  spec.image_count, visible, dpi_);
       made = button->hwnd();
       buttons_[spec.id] = std::move(button);
       break;
@@ -282,6 +284,7 @@ ImageButton& MainWindow::button(ControlId id) {
 }
 
 void MainWindow::ShowButton(ControlId id, bool visible) {
+  shown_buttons_[id] = visible;
   if (visible || buttons_.contains(id)) button(id).SetVisible(visible);
 }
 

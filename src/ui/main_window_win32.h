@@ -59,9 +59,10 @@ class MainWindow : public WindowBase {
   // Null for a control not made yet (MadeAfterFirstShowing, before the first showing's
   // follow-up).
   HWND control(ControlId id) const;
-  // A button not made yet is made when asked for.
+  // A button not made yet is made when asked for, shown or hidden as last asked (else as the
+  // design has it).
   ImageButton& button(ControlId id);
-  // Shows or hides an image button; hiding one not made yet makes nothing.
+  // Shows or hides an image button; hiding one not made yet only remembers it.
   void ShowButton(ControlId id, bool visible);
   StatusImage& status_image() const { return *status_image_; }
   HintManager& hints() { return hints_; }
@@ -131,6 +132,7 @@ class MainWindow : public WindowBase {
   std::unique_ptr<StatusImage> status_image_;
   std::map<ControlId, std::unique_ptr<ImageButton>> buttons_;
   std::map<ControlId, HWND> controls_;  // destroyed with the window
+  std::map<ControlId, bool> shown_buttons_;  // as last asked by ShowButton
   HintManager hints_;
   bool link_hover_ = false;
   std::function<void(const std::wstring&)> site_opener_;

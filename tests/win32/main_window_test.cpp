@@ -84,10 +84,14 @@ std::vector<HWND> ChildrenOf(HWND parent) {
 }
 
 TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceInCreationOrder) {
-  // Before the first showing, only what it shows, in table order.
-  std::vector<ControlId> shown_first;
-  for (const ControlSpec& spec : kControls)
-    if (spec.visible && spec.top + spec.height <= FormGeometry::kHeight) shown_first.push_back(spec.id);
+  // Before the first showing, what it shows whatever the settings, in table order: not the
+  // buttons of the two pairs (the start shows one of each), not what is hidden or below the
+  // lower edge.
+  const std::vector<ControlId> shown_first = {
+      ControlId::StatusImage, ControlId::CloseButton, ControlId::ParamsButton, ControlId::PortLabel,
+      ControlId::HexLabel,    ControlId::BoardLabel,  ControlId::PortCombo,    ControlId::HexEdit,
+      ControlId::BoardCombo,  ControlId::SiteLink,    ControlId::RefreshButton,
+  };
   std::vector<HWND> children = ChildrenOf(window_.hwnd());
   ASSERT_EQ(children.size(), shown_first.size());
   for (std::size_t i = 0; i < shown_first.size(); ++i) EXPECT_EQ(children[i], window_.control(shown_first[i]));
@@ -187,6 +191,8 @@ TEST(MainWindowTab, VisitsTheFocusableControlsInTableOrder) {
       window.ShowButton(ControlId::ConsoleHideButton, true);
     }
     window.Show();
+    ::SendMessageW(window.hwnd(), kAfterShowing, 0, 0);
+    EXPECT_EQ(ChildrenOf(window.hwnd()).size(), kControls.size());
     std::vector<HWND> expected;
     for (const ControlSpec& spec : kControls) {
       const bool focusable = spec.kind == ControlKind::ImageButton || spec.kind == ControlKind::DropDownList ||
@@ -195,6 +201,8 @@ TEST(MainWindowTab, VisitsTheFocusableControlsInTableOrder) {
     }
     ASSERT_EQ(expected.size(), 8u);
     EXPECT_EQ(other_pair, ::IsWindowVisible(window.control(ControlId::FlashButton)) != FALSE);
+    EXPECT_EQ(!other_pair, ::IsWindowVisible(window.control(ControlId::AutoFlashButton)) != FALSE)
+        << "made after the showing as last asked";
     HWND current = expected.back();
     for (HWND next : expected) {
       current = ::GetNextDlgTabItem(window.hwnd(), current, FALSE);
