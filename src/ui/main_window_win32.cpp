@@ -285,7 +285,11 @@ ImageButton& MainWindow::button(ControlId id) {
 
 void MainWindow::ShowButton(ControlId id, bool visible) {
   shown_buttons_[id] = visible;
-  if (visible || buttons_.contains(id)) button(id).SetVisible(visible);
+  if (buttons_.contains(id)) {
+    buttons_.at(id)->SetVisible(visible);
+  } else if (visible) {
+    MakeControl(SpecOf(id));  // made shown
+  }
 }
 
 bool MainWindow::PreTranslate(MSG& msg) {
