@@ -131,8 +131,8 @@ void MainWindow::CreateControls() {
                       reinterpret_cast<DWORD_PTR>(this));
 }
 
-// A control with its font and its tooltip's text, at the window's scale. One made after a
-// control that follows it in the table is put before that one, so Tab keeps the table's order.
+// A control with its font and its tooltip's text, at the window's scale. Made after a control
+// that follows it in the table, it is put back in its table place, so Tab keeps that order.
 void MainWindow::MakeControl(const ControlSpec& spec) {
   HWND made = nullptr;
   const PixelRect rect = ScaledRect(spec, dpi_);
