@@ -81,20 +81,21 @@ void PositionStore::LoadAtFirstShowing() {
   // of a window costs the start a round of the system's messages): the size is given at the
   // scale of the screen the window is on, and a move onto a screen of another scale then
   // resizes it for that screen, which nothing undoes afterwards.
-  const auto or_now = [&](std::int32_t value, std::int32_t now) { return value == kMissing ? now : value; };
-  const std::int32_t to_left = or_now(left, window_.Left());
-  const std::int32_t to_top = or_now(top, window_.Top());
-  const std::int32_t to_width = or_now(width == kMissing ? kMissing : length(width), window_.Width());
-  const std::int32_t to_height = or_now(height == kMissing ? kMissing : length(height), window_.Height());
-  if (to_left != window_.Left() || to_top != window_.Top() || to_width != window_.Width() ||
-      to_height != window_.Height())
-    window_.Place(to_left, to_top, to_width, to_height);
+  struct Box {
+    std::int32_t left, top, width, height;
+    bool operator==(const Box&) const = default;
+  };
+  const Box was{window_.Left(), window_.Top(), window_.Width(), window_.Height()};
+  const Box to{left == kMissing ? was.left : left, top == kMissing ? was.top : top,
+               width == kMissing ? was.width : length(width), height == kMissing ? was.height : length(height)};
+  if (to != was) window_.Place(to.left, to.top, to.width, to.height);
+  // Read again: a move onto a screen of another scale has resized the window.
   const ScreenRect now{window_.Left(), window_.Top(), std::int64_t{window_.Left()} + window_.Width(),
                        std::int64_t{window_.Top()} + window_.Height()};
-  if (const std::optional<ScreenPoint> to = PlaceOnScreen(now, screens_.Screens(), ScaleToDpi(design_.drag_left, dpi),
-                                                         ScaleToDpi(ScreenPlacement::kMinOnScreenPx, dpi))) {
-    window_.Place(to->left, to->top, window_.Width(), window_.Height());
-  }
+  if (const std::optional<ScreenPoint> on = PlaceOnScreen(now, screens_.Screens(), ScaleToDpi(design_.drag_left, dpi),
+                                                         ScaleToDpi(ScreenPlacement::kMinOnScreenPx, dpi)))
+    window_.Place(on->left, on->top, static_cast<std::int32_t>(now.right - now.left),
+                  static_cast<std::int32_t>(now.bottom - now.top));
   shown_ = true;
 }
 

@@ -88,8 +88,7 @@ TEST_F(ToolPorts, PickIsStoredAndTheRefreshButtonFollowsTheDevices) {
 // sends them), as Windows broadcasts them to every top-level window: a port's arrival or
 // removal, and the bare "devices changed", which is all a genuine Uno's usbser driver gives.
 void Announce(HWND main, WPARAM event, DWORD kind, const std::wstring& name = L"") {
-  std::vector<char> block(sizeof(DEV_BROADCAST_PORT_W) +
-                          name.size() * sizeof(wchar_t));
+  std::vector<char> block(sizeof(DEV_BROADCAST_PORT_W) + name.size() * sizeof(wchar_t));
   auto* header = reinterpret_cast<DEV_BROADCAST_HDR*>(block.data());
   header->dbch_size = static_cast<DWORD>(block.size());
   header->dbch_devicetype = kind;
