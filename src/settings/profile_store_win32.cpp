@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "win32/handle_win32.h"
+#include "win32/path_case_win32.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
@@ -36,12 +37,6 @@ std::wstring_view Trimmed(std::wstring_view text) {
   return text.substr(first, text.find_last_not_of(L" \t") - first + 1);
 }
 
-std::wstring Upper(std::wstring_view text) {
-  std::wstring upper(text);
-  if (!upper.empty()) ::CharUpperBuffW(upper.data(), static_cast<DWORD>(upper.size()));
-  return upper;
-}
-
 }  // namespace
 
 std::wstring ExecutableFolder() {
@@ -62,7 +57,7 @@ std::wstring ExecutableFolder() {
 std::wstring SettingsFileBesideExecutable() { return ExecutableFolder() + std::wstring(kSettingsFileName); }
 
 const ProfileStore::Section& ProfileStore::SnapshotSection(const std::wstring& section) const {
-  const std::wstring name = Upper(section);
+  const std::wstring name = UpperPath(section);
   if (const auto it = snapshot_->find(name); it != snapshot_->end()) return it->second;
   // "name=value" strings, each ended by a null, the list by another; grown until it fits.
   std::vector<wchar_t> buf(4096);
@@ -81,7 +76,7 @@ const ProfileStore::Section& ProfileStore::SnapshotSection(const std::wstring& s
     // A value in quotes, single or double, is read without them.
     if (value.size() >= 2 && (value.front() == L'"' || value.front() == L'\'') && value.back() == value.front())
       value = value.substr(1, value.size() - 2);
-    keys.emplace_back(Upper(Trimmed(line.substr(0, equals))), std::wstring(value));
+    keys.emplace_back(UpperPath(std::wstring(Trimmed(line.substr(0, equals)))), std::wstring(value));
   }
   return snapshot_->emplace(name, std::move(keys)).first->second;
 }
@@ -90,7 +85,7 @@ std::string ProfileStore::ReadText(std::string_view section, std::string_view ke
   const std::wstring wsection = Widen(section);
   const std::wstring wkey = Widen(key);
   if (snapshot_) {
-    const std::wstring wanted = Upper(wkey);
+    const std::wstring wanted = UpperPath(wkey);
     for (const auto& [name, value] : SnapshotSection(wsection))
       if (name == wanted) return Narrow(value);
     return {};

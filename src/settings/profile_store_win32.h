@@ -50,7 +50,7 @@ class ProfileStore final : public SettingsStore {
 
  private:
   // A section's keys as the system reads them (trimmed, a value's enclosing quotes removed),
-  // in the file's order, under their names in upper case.
+  // in the file's order, under their names in upper case (UpperPath, as names compare).
   using Section = std::vector<std::pair<std::wstring, std::wstring>>;
   const Section& SnapshotSection(const std::wstring& section) const;
 
