@@ -303,14 +303,18 @@ bool MainWindow::PreTranslate(MSG& msg) {
 }
 
 void MainWindow::Show() {
-  ::ShowWindow(hwnd(), SW_SHOWNORMAL);
+  // Shown without taking the foreground: activation also brings the thread's input method up
+  // (and with it COM), which being seen does not need.
+  ::ShowWindow(hwnd(), SW_SHOWNOACTIVATE);
   ::UpdateWindow(hwnd());
-  // What the window does not need to be seen (the workers, the controls it does not show, the
-  // tooltips, which show only after a hover) follows once it is on the screen.
+  // What the window does not need to be seen (the foreground and the keyboard focus, the
+  // workers, the controls it does not show, the tooltips, which show only after a hover)
+  // follows once it is on the screen.
   ::PostMessageW(hwnd(), kAfterShowing, 0, 0);
 }
 
 void MainWindow::OnAfterShowing() {
+  ::SetForegroundWindow(hwnd());
   if (events_ != nullptr) events_->OnShown();
   if (!icon_) SetIcons();
   MakeControlsAfterFirstShowing();

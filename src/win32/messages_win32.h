@@ -40,8 +40,8 @@ enum PrivateMessage : UINT {
   // found, in number order).
   kPortsScanned,
   // The main window's own, posted at its showing: what the first showing did not need (the
-  // workers' starts, the icons, the controls not shown, the tooltip windows) now that the
-  // window has been painted. wParam, lParam: unused.
+  // foreground and the focus, the workers' starts, the icons, the controls not shown, the
+  // tooltip windows) now that the window has been painted. wParam, lParam: unused.
   kAfterShowing,
   // A file handed to the tool on a command line (this copy's, or a later copy's by
   // WM_COPYDATA), taken after the message that brought it. wParam: unused; lParam:

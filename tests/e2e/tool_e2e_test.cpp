@@ -290,7 +290,7 @@ TEST(ToolEndToEnd, HandEditedAndDamagedSettingsFilesStartTheToolAndAreNotWritten
   }
 }
 
-TEST(ToolEndToEnd, StartsTopmostAndTranslucentThenCollapsesToItsStrip) {
+TEST(ToolEndToEnd, StartsTopmostTranslucentAndInTheForegroundThenCollapsesToItsStrip) {
   ToolFolder folder;
   ToolProcess tool(folder, L"");
   HWND main = tool.WaitForWindow(kMainClass);
@@ -303,6 +303,7 @@ TEST(ToolEndToEnd, StartsTopmostAndTranslucentThenCollapsesToItsStrip) {
   ASSERT_TRUE(::GetLayeredWindowAttributes(main, nullptr, &alpha, &flags));
   EXPECT_EQ(alpha, 180);
   EXPECT_EQ(flags & LWA_ALPHA, static_cast<DWORD>(LWA_ALPHA));
+  EXPECT_TRUE(WaitUntil([&] { return ::GetForegroundWindow() == main; })) << "the keyboard goes to the tool";
   EXPECT_TRUE(WaitUntil([&] { return HeightOf(main) == 56; })) << "height " << HeightOf(main);
   EXPECT_EQ(RectOf(main).right - RectOf(main).left, 119);
 

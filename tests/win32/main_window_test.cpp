@@ -69,6 +69,23 @@ TEST_F(MainWindowTest, IsCreatedHiddenCaptionlessAndCentredAtItsSize) {
   EXPECT_NE(::SendMessageW(h, WM_GETICON, ICON_SMALL, 0), 0);
 }
 
+// The first showing paints the window without activating it (activation brings the input
+// method up); the showing's follow-up then gives it the foreground and the keyboard focus.
+TEST_F(MainWindowTest, TakesTheForegroundJustAfterItsFirstShowing) {
+  HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+  ::SetForegroundWindow(other);
+  ASSERT_EQ(::GetForegroundWindow(), other);
+  window_.Show();
+  EXPECT_TRUE(::IsWindowVisible(window_.hwnd()));
+  EXPECT_EQ(::GetForegroundWindow(), other) << "not while it shows";
+  ::SendMessageW(window_.hwnd(), kAfterShowing, 0, 0);
+  EXPECT_EQ(::GetForegroundWindow(), window_.hwnd());
+  const HWND focus = ::GetFocus();
+  EXPECT_TRUE(focus == window_.hwnd() || ::IsChild(window_.hwnd(), focus)) << "the keyboard goes to the tool";
+  ::DestroyWindow(other);
+}
+
 TEST(CentredOrigin, DropsTheFractionTowardZero) {
   EXPECT_EQ(CentredOrigin(1280, 800, 119, 220).left, 580);
   EXPECT_EQ(CentredOrigin(1280, 800, 119, 220).top, 290);
