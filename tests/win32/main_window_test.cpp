@@ -80,7 +80,8 @@ TEST_F(MainWindowTest, TakesTheForegroundJustAfterItsFirstShowing) {
   EXPECT_TRUE(::IsWindowVisible(window_.hwnd()));
   EXPECT_EQ(::GetForegroundWindow(), other) << "not while it shows";
   ::SendMessageW(window_.hwnd(), kAfterShowing, 0, 0);
-  EXPECT_EQ(::GetForegroundWindow(), window_.hwnd());
+  // Under Wine the X server's focus events for the other window may still be on their way.
+  EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == window_.hwnd(); }));
   const HWND focus = ::GetFocus();
   EXPECT_TRUE(focus == window_.hwnd() || ::IsChild(window_.hwnd(), focus)) << "the keyboard goes to the tool";
   ::DestroyWindow(other);
