@@ -89,7 +89,8 @@ TEST(AutoFlash, ARewriteStartsAvrdudeAboutTwoSecondsLaterWithTheStoredSettings) 
   EXPECT_TRUE(tool.folder.AvrdudeStarts().empty()) << "the change seen in manual mode started nothing";
   const unsigned long long written = NowMs();
   Append(tool.hex);
-  ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 1; }, 10000));
+  ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 1; }, 10000))
+      << "the status says: " << Narrow(StatusTextOf(tool.main));
   const auto start = tool.folder.AvrdudeStarts()[0];
   EXPECT_GE(start.at_ms, written + 2000);
   EXPECT_LE(start.at_ms, written + 3500) << "2000 ms delay, 100 ms start delay, and the process start";
