@@ -95,7 +95,9 @@ std::string AnsiEscaped(const std::wstring& text) {
 // Run as on a Russian Windows too (a CTest entry starts it with the Linux locale that gives
 // Wine the code page 1251, TAMRIK_EXPECT_ACP naming it).
 TEST(FlashRun, AFailedRunShowsTheFailureWithAdviceAndAvrdudesReasonAndKeepsIt) {
-  if (const char* acp = std::getenv("TAMRIK_EXPECT_ACP")) ASSERT_EQ(::GetACP(), std::strtoul(acp, nullptr, 10));
+  if (const char* acp = std::getenv("TAMRIK_EXPECT_ACP")) {
+    ASSERT_EQ(::GetACP(), std::strtoul(acp, nullptr, 10));
+  }
   // The system's text in avrdude's line, in the system's code page (Russian where it is 1251).
   const std::wstring system_text = ::GetACP() == 1251
                                        ? L"\u0424\u0430\u0439\u043b \u043d\u0435 \u043d\u0430\u0439\u0434\u0435\u043d."

@@ -44,8 +44,9 @@ constexpr char kAvrdudeLine[] = "avrdude: ser_open(): can't open device \"\\\\.\
 bool DisplayIsRussian() { return PRIMARYLANGID(::GetUserDefaultUILanguage()) == LANG_RUSSIAN; }
 
 TEST(Language, TheKeyChoosesTheLanguageElseTheDisplayLanguageDoes) {
-  if (const char* display = std::getenv("TAMRIK_EXPECT_DISPLAY"))
+  if (const char* display = std::getenv("TAMRIK_EXPECT_DISPLAY")) {
     ASSERT_EQ(DisplayIsRussian(), std::string(display) == "ru") << "the display language this run was started with";
+  }
   const Expected& display = DisplayIsRussian() ? kRussian : kEnglish;
   const struct {
     const wchar_t* key;  // null: no Language key

@@ -43,7 +43,8 @@ class FolderWatcherTest : public ::testing::Test {
   int rewrites_ = 0;
   std::vector<std::string> notes_;
   FolderWatcher watcher_{FolderWatcher::Parts{changes_, clock_, path_case_, [this] { ++rewrites_; },
-                                              [this](std::string_view note) { notes_.emplace_back(note); }}, Texts(Language::kRussian)};
+                                              [this](std::string_view note) { notes_.emplace_back(note); }, {}},
+                        Texts(Language::kRussian)};
 };
 
 TEST_F(FolderWatcherTest, EveryPathRestartsTheWatchOnItsFolder) {
@@ -174,7 +175,7 @@ TEST_F(FolderWatcherTest, ANewPathDuringABatchEndsItsWalk) {
                                              [&] {
                                                if (++calls == 1) self->TakePath("C:\\other\\x.hex");
                                              },
-                                             {}}, Texts(Language::kRussian));
+                                             {}, {}}, Texts(Language::kRussian));
   self = &watcher;
   watcher.TakePath("C:\\fw\\blink.hex");
   watcher.OnArmed(1, 100);

@@ -81,7 +81,7 @@ class HexInputTest : public ::testing::Test {
   LoggingWatch watch_{log_};
   testing::FakeClock clock_;
   testing::AsciiPathCase path_case_;
-  FolderWatcher watcher_{FolderWatcher::Parts{watch_, clock_, path_case_, [] {}, {}}, Texts(Language::kRussian)};
+  FolderWatcher watcher_{FolderWatcher::Parts{watch_, clock_, path_case_, [] {}, {}, {}}, Texts(Language::kRussian)};
   LoggingForm form_{log_};
   PanelSwitch panel_{form_};
   HexInput input_{box_, store_, formatter_, watcher_, panel_};
