@@ -274,12 +274,6 @@ bool ProcessRuns(DWORD pid) {
   return runs;
 }
 
-std::vector<HWND> ChildrenOf(HWND parent) {
-  std::vector<HWND> out;
-  for (HWND c = ::GetWindow(parent, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) out.push_back(c);
-  return out;
-}
-
 RECT RectOf(HWND hwnd) {
   RECT rc{};
   ::GetWindowRect(hwnd, &rc);

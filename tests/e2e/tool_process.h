@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/main_window_layout.h"
+#include "win32/child_windows.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::testing {
@@ -108,7 +109,6 @@ bool ProcessRuns(DWORD pid);
 // UTF-8 and UTF-16 as the tool converts them (win32/text_win32.h).
 using win32::Narrow;
 using win32::Widen;
-std::vector<HWND> ChildrenOf(HWND parent);
 // A window's place on the screen, and its height.
 RECT RectOf(HWND hwnd);
 int HeightOf(HWND hwnd);

@@ -105,12 +105,12 @@ TEST(SettingsStore, StrayTextsInIntegerKeysReadAsMissing) {
   }
 }
 
-// A window that logs every change, keeping size on a move and edges on a resize.
 // How the fake window logs a placement.
 std::string Placed(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
   return std::to_string(left) + "," + std::to_string(top) + " " + std::to_string(width) + "x" + std::to_string(height);
 }
 
+// A window that logs every placement, and the scale of the screen a move puts it on.
 class FakeWindow : public WindowRectView {
  public:
   std::int32_t Left() const override { return left; }

@@ -9,6 +9,7 @@
 #include <thread>
 #include <vector>
 
+#include "child_windows.h"
 #include "pump.h"
 #include "ui/main_window_win32.h"
 #include "win32/messages_win32.h"
@@ -17,6 +18,7 @@
 namespace tamrik::win32 {
 namespace {
 
+using testing::ChildrenOf;
 using testing::MouseButton;
 using testing::MouseTo;
 using testing::PumpFor;
@@ -72,19 +74,18 @@ TEST_F(MainWindowTest, IsCreatedHiddenCaptionlessAndCentredAtItsSize) {
 // The first showing paints the window without activating it (activation brings the input
 // method up); the showing's follow-up then gives it the foreground and the keyboard focus.
 TEST_F(MainWindowTest, TakesTheForegroundJustAfterItsFirstShowing) {
-  HWND other = ::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr,
-                                 ::GetModuleHandleW(nullptr), nullptr);
-  ::SetForegroundWindow(other);
-  ASSERT_EQ(::GetForegroundWindow(), other);
+  const UniqueWindow other(::CreateWindowExW(0, L"STATIC", L"other", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr,
+                                             nullptr, ::GetModuleHandleW(nullptr), nullptr));
+  ::SetForegroundWindow(other.get());
+  ASSERT_EQ(::GetForegroundWindow(), other.get());
   window_.Show();
   EXPECT_TRUE(::IsWindowVisible(window_.hwnd()));
-  EXPECT_EQ(::GetForegroundWindow(), other) << "not while it shows";
+  EXPECT_EQ(::GetForegroundWindow(), other.get()) << "not while it shows";
   ::SendMessageW(window_.hwnd(), kAfterShowing, 0, 0);
   // Under Wine the X server's focus events for the other window may still be on their way.
   EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == window_.hwnd(); }));
   const HWND focus = ::GetFocus();
   EXPECT_TRUE(focus == window_.hwnd() || ::IsChild(window_.hwnd(), focus)) << "the keyboard goes to the tool";
-  ::DestroyWindow(other);
 }
 
 TEST(CentredOrigin, DropsTheFractionTowardZero) {
@@ -93,12 +94,6 @@ TEST(CentredOrigin, DropsTheFractionTowardZero) {
   EXPECT_EQ(CentredOrigin(1025, 769, 119, 220).left, 453);
   EXPECT_EQ(CentredOrigin(100, 100, 119, 220).left, -9);   // -9.5 toward zero
   EXPECT_EQ(CentredOrigin(100, 100, 119, 220).top, -60);
-}
-
-std::vector<HWND> ChildrenOf(HWND parent) {
-  std::vector<HWND> children;
-  for (HWND c = ::GetWindow(parent, GW_CHILD); c != nullptr; c = ::GetWindow(c, GW_HWNDNEXT)) children.push_back(c);
-  return children;
 }
 
 TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceInCreationOrder) {
