@@ -34,6 +34,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -105,6 +106,9 @@ bool PollUntil(const std::function<bool()>& condition, DWORD timeout_ms = kTimeo
 
 // A Linux process seen through Wine's view of /proc. Its processor time is the sum of its
 // threads' time on a processor (schedstat, in ns), much finer than the 10 ms ticks of stat.
+// A thread that has ended keeps the time it had when last read, so the sum never goes back
+// when one ends between two readings (seen under load, the tool's sum 0.4 ms lower after
+// 2 s): it misses only what such a thread spent after its last reading.
 class LinuxProcess {
  public:
   explicit LinuxProcess(DWORD unix_pid) : id_(unix_pid == 0 ? L"" : std::to_wstring(unix_pid)) {}
@@ -121,9 +125,10 @@ class LinuxProcess {
     do {
       if (found.cFileName[0] == L'.') continue;
       const std::string line = testing::FileBytes(tasks + found.cFileName + L"\\schedstat");
-      ns += std::strtod(line.c_str(), nullptr);
+      if (!line.empty()) threads_[found.cFileName] = std::strtod(line.c_str(), nullptr);
     } while (::FindNextFileW(find, &found));
     ::FindClose(find);
+    for (const auto& [thread, spent] : threads_) ns += spent;
     return ns / 1e6;
   }
 
@@ -179,6 +184,7 @@ class LinuxProcess {
   }
 
   std::wstring id_;  // the folder's name under /proc; empty when unknown
+  mutable std::map<std::wstring, double> threads_;  // each thread's time when last read (ns), by its id
 };
 
 // A started program, ended at the latest when this is released.
@@ -233,13 +239,13 @@ class Program {
   }
 
  private:
-  LinuxProcess Linux() const {
-    if (unix_pid_ == 0) unix_pid_ = LinuxProcess::RunningWindowsProgram(exe_);
-    return LinuxProcess(unix_pid_);
+  const LinuxProcess& Linux() const {
+    if (!linux_.known()) linux_ = LinuxProcess(LinuxProcess::RunningWindowsProgram(exe_));
+    return linux_;
   }
 
   std::wstring exe_;
-  mutable DWORD unix_pid_ = 0;
+  mutable LinuxProcess linux_{0};
   PROCESS_INFORMATION info_{};
 };
 
