@@ -78,7 +78,7 @@ real_start() {
   [ "${3:-own}" = russian ] && locale=(env LOCPATH="$(tamrik_russian_locale)" LC_ALL=ru_RU.UTF-8 wine)
   [ "${3:-own}" = english ] && locale=("$TAMRIK_ROOT/tests/e2e/display_language" en)
   # The status watch starts first and waits for the window to be ready.
-  wine build/windows/status_watch.exe --wait </dev/null >"$log_dir/status.log" 2>/dev/null &
+  wine build/windows/status_watch.exe --wait </dev/null >"$log_dir/status.log" 2>"$log_dir/status.err" &
   REAL_WATCH_PID=$!
   REAL_PIDS+=($!)
   (cd "$dir" && exec "${locale[@]}" tamrik_uploader.exe >/dev/null 2>&1 </dev/null) &
@@ -99,6 +99,8 @@ real_wait() {
   done
   echo "no status \"$text\" within $seconds s; the tool said:" >&2
   sed 's/^/    /' "$dir/status.log" >&2
+  # What the status watch itself said (no window found, or none that answered).
+  [ -s "$dir/status.err" ] && sed 's/^/    status watch: /' "$dir/status.err" >&2
   return 1
 }
 
