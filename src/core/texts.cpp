@@ -76,6 +76,11 @@ constexpr std::array<TextRow, static_cast<std::size_t>(TextId::kCount)> kTextTab
      "order mark); put each record on a line of its own."},
     {TextId::kHexEeprom, "HEX-файл с данными EEPROM: строка %1.\nВозьмите HEX-файл без EEPROM (avr-objcopy -R .eeprom).",
      "The HEX file holds EEPROM data: line %1.\nTake the HEX file without EEPROM (avr-objcopy -R .eeprom)."},
+    {TextId::kHexFuses,
+     "HEX-файл с фьюзами, битами защиты или сигнатурой: строка %1.\nВозьмите HEX-файл без них (avr-objcopy -R .fuse "
+     "-R .lock -R .signature).",
+     "The HEX file holds fuse, lock or signature data: line %1.\nUse the HEX file without them (avr-objcopy -R .fuse "
+     "-R .lock -R .signature)."},
 
     {TextId::kUnreadablePath,
      "avrdude не сможет прочесть путь к HEX-файлу: в нём есть символы вне кодовой страницы системы, а "
@@ -99,6 +104,9 @@ constexpr std::array<TextRow, static_cast<std::size_t>(TextId::kCount)> kTextTab
      "The board stopped answering during the write: check the cable; if the board has no auto-reset, press its "
      "reset button; flash again."},
     {TextId::kAvrdudeVersion, ", версия %1", ", version %1"},
+    {TextId::kOlderBuildWritten, "Предыдущая сборка записана в плату.", "The previous build was written to the board."},
+    {TextId::kOlderBuildNotWritten, "Предыдущая сборка в плату не записана.",
+     "The previous build was not written to the board."},
 
     {TextId::kAvrdudeNotFound,
      "avrdude.exe не найден: ни рядом с программой, ни в текущей папке, ни в папках системы и PATH",

@@ -61,6 +61,7 @@ enum class TextId {
   kHexUnreadable,
   kHexSkipped,
   kHexEeprom,
+  kHexFuses,
   // Reasons the tool gives itself for a failed run, and the twin's note (flash/flash_run).
   kUnreadablePath,
   kExitCode,
@@ -72,6 +73,8 @@ enum class TextId {
   kMissingPort,
   kStalled,
   kAvrdudeVersion,
+  kOlderBuildWritten,
+  kOlderBuildNotWritten,
   // avrdude.exe that cannot be started (flash/avrdude_launcher).
   kAvrdudeNotFound,
   kAvrdudeNotStarted,

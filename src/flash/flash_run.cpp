@@ -60,29 +60,36 @@ FlashRunner::FlashRunner(Parts parts, Texts texts)
     : parts_(std::move(parts)),
       texts_(texts),
       console_mode_(parts_.store, kConsoleSetting, parts_.show_console_show_button, parts_.show_console_hide_button),
-      hidden_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchHidden(); })),
-      console_start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { LaunchConsole(); })),
-      hidden_done_timer_(parts_.timers.CreateTimer(FlashTimings::kDoneDelayMs, [this] { OnDoneTimeOver(); })),
-      console_done_timer_(parts_.timers.CreateTimer(FlashTimings::kDoneDelayMs, [this] { OnDoneTimeOver(); })),
-      stall_timer_(parts_.timers.CreateTimer(FlashTimings::kStallMs, [this] { OnStalled(); })) {}
-
-void FlashRunner::OnHexRewritten() {
-  // A console run's rewrites arrive after it has ended (the window thread waited for it), so
-  // a pending "Нет изменений." is what they stop.
-  hidden_done_timer_->Stop();
-  console_done_timer_->Stop();
-  if (held_run_) rewritten_during_run_ = true;
-  if (pending_read_) pending_read_->stale = true;  // the bytes on their way may be the older file's
-}
-
-void FlashRunner::OnDoneTimeOver() {
-  parts_.status.ShowStatus(rewritten_during_run_ ? FlashStatus::kChanged : FlashStatus::kNoChanges);
-  rewritten_during_run_ = false;
-}
+      start_timer_(parts_.timers.CreateTimer(FlashTimings::kStartDelayMs, [this] { OnStartTimeOver(); })),
+      stall_timer_(parts_.timers.CreateTimer(FlashTimings::kStallMs, [this] { OnStalled(); })),
+      done_timer_(parts_.timers.CreateTimer(FlashTimings::kDoneDelayMs, [this] { OnDoneTimeOver(); })) {}
 
 void FlashRunner::ApplyConsoleMode(const TData& v) { console_mode_.Apply(v); }
 
 void FlashRunner::PickConsoleMode(ConsoleMode mode) { console_mode_.Pick(mode); }
+
+void FlashRunner::Enter(FlashRunState next) {
+  state_ = next;
+  if (next != FlashRunState::kStartPending) start_timer_->Stop();
+  if (!HoldsHidden() || state_ == FlashRunState::kStalled) stall_timer_->Stop();
+  if (next != FlashRunState::kDone) done_timer_->Stop();
+}
+
+bool FlashRunner::HoldsHidden() const {
+  switch (state_) {
+    case FlashRunState::kHidden:
+    case FlashRunState::kHiddenReading:
+    case FlashRunState::kHiddenRefused:
+    case FlashRunState::kStalled:
+      return true;
+    default:
+      return false;
+  }
+}
+
+std::optional<std::uint32_t> FlashRunner::held_run() const {
+  return HoldsHidden() ? std::optional<std::uint32_t>(run_.id) : std::nullopt;
+}
 
 std::uint32_t FlashRunner::RoomOf(int index) const {
   // Another programmer than the bootloader, named by a hand-written line, may use it all.
@@ -98,242 +105,370 @@ int FlashRunner::TwinOfBoard() const {
   return board != nullptr ? board->twin : -1;
 }
 
+std::optional<std::string> FlashRunner::MissingPortReason() const {
+  if (!parts_.missing_port || (parts_.board != nullptr && !parts_.board->TemplateUses(1))) return std::nullopt;
+  const std::string port = parts_.missing_port();
+  if (port.empty()) return std::nullopt;
+  return FlashReasons::MissingPort(texts_, port);
+}
+
+// ---- The user's and the file's events ----
+
 void FlashRunner::StartFlashRun(FlashTrigger trigger) {
   const bool hidden = console_mode_.Is(ConsoleMode::kHidden);
   if (!hidden && !console_mode_.Is(ConsoleMode::kShown)) return;
-  pending_read_.reset();
-  if (RefusedForPort()) return;
+  if (const std::optional<std::string> missing = MissingPortReason()) return Refuse(*missing);
+  switch (state_) {
+    case FlashRunState::kIdle:
+    case FlashRunState::kReading:
+    case FlashRunState::kStartPending:  // its verdict gives way to the newer one
+    case FlashRunState::kDone:
+      Enter(FlashRunState::kReading);
+      break;
+    case FlashRunState::kStalled:
+      // That avrdude has failed already; its last words are not waited for.
+      parts_.launcher.StopHidden();
+      Enter(FlashRunState::kReading);
+      break;
+    case FlashRunState::kHidden:
+    case FlashRunState::kHiddenReading:
+    case FlashRunState::kHiddenRefused:  // the newer verdict decides instead
+      Enter(FlashRunState::kHiddenReading);
+      break;
+  }
   const std::string path = parts_.hex_path();
   if (parts_.board != nullptr && parts_.hex_reader != nullptr && parts_.board->TemplateUses(3) && !path.empty())
     return ReadHexFile(trigger, hidden);
-  Decide(PendingRead{0, trigger, hidden}, std::nullopt);
+  read_ = Read{0, trigger, hidden};
+  Decide(read_, std::nullopt);
 }
 
 void FlashRunner::ReadHexFile(FlashTrigger trigger, bool hidden) {
-  const PendingRead read{next_read_id_++, trigger, hidden};
-  pending_read_ = read;
-  parts_.hex_reader->Read(read.id, parts_.hex_path());  // may answer from inside
+  read_ = Read{next_read_id_++, trigger, hidden};
+  parts_.hex_reader->Read(read_.id, parts_.hex_path());  // may answer from inside
 }
 
 void FlashRunner::OnHexRead(std::uint32_t id, const std::optional<std::string>& bytes) {
-  if (!pending_read_ || pending_read_->id != id) return;
-  const PendingRead read = *pending_read_;
-  pending_read_.reset();
+  if (state_ != FlashRunState::kReading && state_ != FlashRunState::kHiddenReading) return;
+  if (read_.id != id) return;
   // Rewritten while it was read: the rebuilt file is read again, and its verdict decides.
-  if (read.stale) return ReadHexFile(read.trigger, read.hidden);
-  Decide(read, bytes);
+  if (read_.stale) return ReadHexFile(read_.trigger, read_.hidden);
+  Decide(read_, bytes);
 }
 
-bool FlashRunner::RefusedForPort() {
-  if (!parts_.missing_port || (parts_.board != nullptr && !parts_.board->TemplateUses(1))) return false;
-  const std::string port = parts_.missing_port();
-  if (port.empty()) return false;
-  Refuse(FlashReasons::MissingPort(texts_, port));
-  return true;
+void FlashRunner::OnHexRewritten() {
+  switch (state_) {
+    case FlashRunState::kReading:
+    case FlashRunState::kHiddenReading:
+      read_.stale = true;  // the bytes on their way may be the older file's
+      [[fallthrough]];
+    case FlashRunState::kHidden:
+    case FlashRunState::kHiddenRefused:
+    case FlashRunState::kStalled:
+      rewritten_ = true;
+      break;
+    case FlashRunState::kDone:
+      // A console run's rewrites arrive after it has ended (the window thread waited for it);
+      // the change they show stays instead of "Нет изменений.".
+      Enter(FlashRunState::kIdle);
+      break;
+    case FlashRunState::kIdle:
+    case FlashRunState::kStartPending:  // avrdude reads the file as it is when it starts
+      break;
+  }
 }
 
-void FlashRunner::Decide(const PendingRead& read, const std::optional<std::string>& bytes) {
+void FlashRunner::OnHexPathChanged() {
+  switch (state_) {
+    case FlashRunState::kReading:
+    case FlashRunState::kStartPending:
+      // Both were for the file named before; nothing of it is flashed.
+      Enter(FlashRunState::kIdle);
+      parts_.status.ShowStatus(FlashStatus::kNoChanges);
+      break;
+    case FlashRunState::kHiddenReading:
+      Enter(FlashRunState::kHidden);
+      break;
+    default:
+      break;
+  }
+}
+
+void FlashRunner::Decide(const Read& read, const std::optional<std::string>& bytes) {
+  Decision decision;
+  decision.hidden = read.hidden;
   const int board = parts_.board != nullptr ? parts_.board->board() : -1;
   const int twin = TwinOfBoard();
-  const std::uint32_t room = RoomOf(board);
-  std::optional<std::uint32_t> size;
-  std::optional<HexVerdict> twin_verdict;
-  bool twin_only = false;
+  decision.room = RoomOf(board);
   if (bytes) {  // a file that cannot be read: avrdude says why
-    const HexVerdict verdict = CheckHex(*bytes, room);
-    if (twin >= 0) twin_verdict = CheckHex(*bytes, RoomOf(twin));
+    const HexVerdict verdict = CheckHex(*bytes, decision.room);
+    if (twin >= 0) decision.twin_verdict = CheckHex(*bytes, RoomOf(twin));
     if (verdict.kind == HexVerdict::Kind::kFits) {
-      size = verdict.size;
+      decision.size = verdict.size;
     } else if (verdict.kind == HexVerdict::Kind::kUnfinished && read.trigger == FlashTrigger::kAuto) {
-      return;
-    } else if (verdict.kind == HexVerdict::Kind::kTooLarge && twin_verdict &&
-               twin_verdict->kind == HexVerdict::Kind::kFits) {
+      // Still being written: its next rewrite decides.
+      if (state_ == FlashRunState::kHiddenReading) return Enter(FlashRunState::kHidden);
+      Enter(FlashRunState::kIdle);
+      return parts_.status.ShowStatus(FlashStatus::kChanged);
+    } else if (verdict.kind == HexVerdict::Kind::kTooLarge && decision.twin_verdict &&
+               decision.twin_verdict->kind == HexVerdict::Kind::kFits) {
       // Only a board at the twin's speed can hold it: that speed alone is tried.
-      twin_only = true;
-      size = twin_verdict->size;
+      decision.twin_only = true;
+      decision.size = decision.twin_verdict->size;
     } else {
-      return Refuse(HexFailureText(verdict, room, texts_));
+      return Refuse(HexFailureText(verdict, decision.room, texts_));
     }
   }
-  hex_size_ = size;
-  room_ = room;
-  twin_verdict_ = twin_verdict;
-  twin_only_ = twin_only;
-  twin_only_reason_ = twin_only ? FlashReasons::TwinOnlyUnanswered(texts_, *BoardAt(board), *BoardAt(twin)) : std::string();
-  Begin(read.hidden);
+  Begin(decision);
 }
 
-void FlashRunner::Begin(bool hidden) {
-  // A "Нет изменений." still pending from an earlier run must not replace "Прошиваю ..."
-  // while this one goes on.
-  hidden_done_timer_->Stop();
-  console_done_timer_->Stop();
+void FlashRunner::Begin(const Decision& decision) {
+  // The run held so far ends here, in either mode: two avrdudes cannot share the board's port,
+  // and nothing it reports from now on is this run's.
+  if (HoldsHidden()) parts_.launcher.StopHidden();
+  decision_ = decision;
+  run_ = HiddenRun{};
+  rewritten_ = false;
+  Enter(FlashRunState::kStartPending);
   if (board_noted_) {
     board_noted_ = false;
     parts_.status.SetNote(StatusNote::kBoard, {});
   }
   parts_.status.ShowStatus(FlashStatus::kFlashing);
-  (hidden ? hidden_start_timer_ : console_start_timer_)->Start();
+  start_timer_->Start();
 }
 
-void FlashRunner::Refuse(std::string_view reason) {
-  // What the run that is not going to start would have ended, ends here.
-  hidden_start_timer_->Stop();
-  console_start_timer_->Stop();
-  hidden_done_timer_->Stop();
-  console_done_timer_->Stop();
-  stall_timer_->Stop();
-  if (held_run_) {
-    parts_.launcher.StopHidden();
-    held_run_.reset();
+void FlashRunner::Refuse(std::string reason) {
+  switch (state_) {
+    case FlashRunState::kHidden:
+    case FlashRunState::kHiddenReading:
+    case FlashRunState::kHiddenRefused:
+      // That avrdude read its build before this one was made: it writes it to the end.
+      refusal_ = std::move(reason);
+      return Enter(FlashRunState::kHiddenRefused);
+    case FlashRunState::kStalled:
+      parts_.launcher.StopHidden();
+      refusal_ = std::move(reason);
+      Enter(FlashRunState::kIdle);
+      return ShowWaitingRefusal(false);
+    case FlashRunState::kIdle:
+    case FlashRunState::kReading:
+    case FlashRunState::kStartPending:
+    case FlashRunState::kDone:
+      Enter(FlashRunState::kIdle);
+      return parts_.status.ShowFailure(reason);
   }
-  rewritten_during_run_ = false;
-  twin_ = -1;
-  parts_.status.ShowFailure(reason);
 }
 
-std::optional<std::string> FlashRunner::Readable(const std::string& line) {
+void FlashRunner::ShowWaitingRefusal(bool older_written) {
+  parts_.status.ShowFailure(refusal_ + "\n" +
+                            std::string(texts_[older_written ? TextId::kOlderBuildWritten : TextId::kOlderBuildNotWritten]));
+  refusal_.clear();
+}
+
+// ---- The run's own course ----
+
+std::optional<std::string> FlashRunner::Readable(const std::string& line, std::string& failure) const {
   const std::optional<std::string> ansi = ParametersForAnsi(line, parts_.hex_path(), parts_.ansi);
   if (!ansi) {
-    parts_.status.ShowFailure(texts_[TextId::kUnreadablePath]);
+    failure = texts_[TextId::kUnreadablePath];
     return std::nullopt;
   }
   return WithConfigPath(*ansi, parts_.ansi);
 }
 
-std::optional<std::string> FlashRunner::BeginLaunch() {
-  // The run held so far ends first, in either mode: two avrdudes cannot share the board's port.
-  parts_.launcher.StopHidden();
-  held_run_.reset();
-  stall_timer_->Stop();
-  wrote_ = stalled_ = false;
-  rewritten_during_run_ = false;  // this avrdude reads the file as it is now
-  twin_ = -1;
-  tried_twin_ = -1;
-  if (RefusedForPort()) return std::nullopt;  // the port went while the run waited to start
+void FlashRunner::OnStartTimeOver() {
+  if (state_ != FlashRunState::kStartPending) return;
+  // The port may have gone while the run waited to start.
+  if (const std::optional<std::string> missing = MissingPortReason()) return Refuse(*missing);
   const int twin = TwinOfBoard();
-  if (twin_only_ && twin >= 0) {
-    tried_twin_ = twin;
-    return Readable(parts_.board->LineAtBaud(BoardAt(twin)->baud));
-  }
-  twin_ = twin;
-  return Readable(parts_.parameters());
+  const bool twin_only = decision_.twin_only && twin >= 0;
+  std::string failure;
+  const std::optional<std::string> line =
+      Readable(twin_only ? parts_.board->LineAtBaud(BoardAt(twin)->baud) : parts_.parameters(), failure);
+  if (!line) return Refuse(failure);
+  if (decision_.hidden) return LaunchHidden(*line, twin_only ? twin : -1, twin_only ? -1 : twin);
+  LaunchConsole(*line);
 }
 
-void FlashRunner::StartHidden(const std::string& line) {
+std::optional<std::string> FlashRunner::StartHidden(const std::string& line, HiddenRun run) {
   whole_output_ += "avrdude.exe " + line + "\r\n";
-  const std::uint32_t id = next_run_id_++;
-  if (const std::optional<std::string> error = parts_.launcher.StartHidden(id, line)) {
+  run.id = next_run_id_++;
+  if (std::optional<std::string> error = parts_.launcher.StartHidden(run.id, line)) {
     whole_output_ += *error;
-    return parts_.status.ShowFailure(*error);
+    return error;
   }
-  held_run_ = id;
+  run_ = run;
+  return std::nullopt;
 }
 
-void FlashRunner::LaunchHidden() {
-  const std::optional<std::string> line = BeginLaunch();
-  if (!line) return;
+void FlashRunner::LaunchHidden(const std::string& line, int tried_twin, int twin) {
   whole_output_.clear();
   version_at_ = std::string::npos;
   if (const std::optional<std::string> program = parts_.ansi.AvrdudeProgram()) {
     whole_output_ = *program + "\r\n";
     version_at_ = program->size();
   }
-  StartHidden(*line);
+  rewritten_ = false;  // this avrdude reads the file as it is now
+  if (const std::optional<std::string> error = StartHidden(line, HiddenRun{0, twin, tried_twin, false})) {
+    Enter(FlashRunState::kIdle);
+    return parts_.status.ShowFailure(*error);
+  }
+  Enter(FlashRunState::kHidden);
+}
+
+void FlashRunner::LaunchConsole(const std::string& line) {
+  rewritten_ = false;
+  const AvrdudeExit exit = parts_.launcher.RunConsole(line);
+  if (exit.start_error) {
+    Enter(FlashRunState::kIdle);
+    return parts_.status.ShowFailure(*exit.start_error);
+  }
+  if (exit.exit_code != 0) {
+    Enter(FlashRunState::kIdle);
+    return parts_.status.ShowFailure(FlashReasons::ExitCode(texts_, exit.exit_code));
+  }
+  Enter(FlashRunState::kDone);
+  ShowDone(decision_.twin_only ? TwinOfBoard() : -1);
+  done_timer_->Start();
+}
+
+void FlashRunner::OnHiddenProgress(std::uint32_t run_id, const FlashProgress& progress) {
+  switch (state_) {
+    case FlashRunState::kHidden:
+    case FlashRunState::kHiddenReading:
+    case FlashRunState::kHiddenRefused:
+      if (run_id != run_.id) return;
+      parts_.status.ShowProgress(progress);
+      if (progress.phase == FlashPhase::kNone) return;
+      run_.wrote = true;
+      run_.twin = -1;  // the board has answered
+      stall_timer_->Stop();
+      stall_timer_->Start();
+      return;
+    default:
+      return;  // a run no longer held, or one already given up
+  }
 }
 
 void FlashRunner::OnHiddenNoAnswer(std::uint32_t run_id, const std::string& output) {
-  if (held_run_ != run_id || twin_ < 0) return;
-  const int twin = twin_;
-  twin_ = -1;
+  switch (state_) {
+    case FlashRunState::kHidden:
+    case FlashRunState::kHiddenReading:
+    case FlashRunState::kHiddenRefused:
+      break;
+    default:
+      return;
+  }
+  if (run_id != run_.id || run_.twin < 0) return;
+  const int twin = std::exchange(run_.twin, -1);
   // The report was posted; avrdude kept trying meanwhile and may have reached the board.
   if (parts_.launcher.HiddenAnswered()) return;
   whole_output_ += output + "\r\n";
   const Board& board = *BoardAt(BoardAt(twin)->twin);
-  if (twin_verdict_ && twin_verdict_->kind != HexVerdict::Kind::kFits) {
-    return Refuse(FlashReasons::TwinCannotHold(texts_, board, *BoardAt(twin)) + "\n" +
-                  HexFailureText(*twin_verdict_, RoomOf(twin), texts_) + "\n" +
-                  std::string(texts_[TextId::kWholeOutput]));
+  if (decision_.twin_verdict && decision_.twin_verdict->kind != HexVerdict::Kind::kFits) {
+    parts_.launcher.StopHidden();
+    return HiddenEnded(false, FlashReasons::TwinCannotHold(texts_, board, *BoardAt(twin)) + "\n" +
+                                  HexFailureText(*decision_.twin_verdict, RoomOf(twin), texts_) + "\n" +
+                                  std::string(texts_[TextId::kWholeOutput]));
   }
-  tried_twin_ = twin;
   parts_.launcher.StopHidden();
-  held_run_.reset();
-  if (const std::optional<std::string> line = Readable(parts_.board->LineAtBaud(BoardAt(twin)->baud)))
-    StartHidden(*line);
-}
-
-void FlashRunner::KeepTwin() {
-  parts_.board->Choose(tried_twin_);
-  board_noted_ = true;
-  parts_.status.SetNote(StatusNote::kBoard, FlashReasons::TwinChosen(texts_, *BoardAt(tried_twin_)));
-}
-
-void FlashRunner::ShowDone() {
-  parts_.status.ShowStatus(FlashStatus::kDone);
-  // The room of the board that answered.
-  if (hex_size_) parts_.status.ShowDetail(SizeText(*hex_size_, tried_twin_ >= 0 ? RoomOf(tried_twin_) : room_, texts_));
-  if (tried_twin_ >= 0) KeepTwin();
-}
-
-void FlashRunner::LaunchConsole() {
-  const std::optional<std::string> line = BeginLaunch();
-  if (!line) return;
-  const AvrdudeExit exit = parts_.launcher.RunConsole(*line);
-  if (exit.start_error) return parts_.status.ShowFailure(*exit.start_error);
-  if (exit.exit_code != 0) return parts_.status.ShowFailure(FlashReasons::ExitCode(texts_, exit.exit_code));
-  ShowDone();
-  console_done_timer_->Start();
-}
-
-void FlashRunner::OnHiddenProgress(std::uint32_t run_id, const FlashProgress& progress) {
-  if (held_run_ != run_id || stalled_) return;
-  parts_.status.ShowProgress(progress);
-  if (progress.phase == FlashPhase::kNone) return;
-  wrote_ = true;
-  stall_timer_->Stop();
-  stall_timer_->Start();
+  std::string failure;
+  const std::optional<std::string> line = Readable(parts_.board->LineAtBaud(BoardAt(twin)->baud), failure);
+  if (!line) return HiddenEnded(false, failure);
+  if (std::optional<std::string> error = StartHidden(*line, HiddenRun{0, -1, twin, false}))
+    return HiddenEnded(false, *error);
 }
 
 void FlashRunner::OnStalled() {
-  if (!held_run_) return;
+  if (!HoldsHidden() || state_ == FlashRunState::kStalled) return;
+  // The board answered at this speed before it went silent.
+  if (run_.tried_twin >= 0) KeepTwin(run_.tried_twin);
+  const std::string stalled =
+      std::string(texts_[TextId::kStalled]) + "\n" + std::string(texts_[TextId::kWholeOutput]);
+  if (state_ != FlashRunState::kHidden) {
+    // A verdict on the next build is on its way or has refused it: that avrdude's last words
+    // are not waited for.
+    parts_.launcher.StopHidden();
+    return HiddenEnded(false, stalled);
+  }
   // Shown now, whether or not avrdude's end is ever reported; its words still come to the
   // whole output.
-  stalled_ = true;
-  parts_.status.ShowFailure(std::string(texts_[TextId::kStalled]) + "\n" + std::string(texts_[TextId::kWholeOutput]));
+  Enter(FlashRunState::kStalled);
+  parts_.status.ShowFailure(stalled);
   parts_.launcher.EndHidden();
 }
 
 void FlashRunner::OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit) {
-  if (held_run_ != run_id) return;
-  held_run_.reset();
-  twin_ = -1;
-  stall_timer_->Stop();
+  if (!HoldsHidden() || run_id != run_.id) return;
   whole_output_ += exit.output;
   const std::string_view version = AvrdudeVersion(whole_output_);
   if (!version.empty() && version_at_ != std::string::npos)
     whole_output_.insert(version_at_, texts_.Format(TextId::kAvrdudeVersion, {version}));
   version_at_ = std::string::npos;
-  if (std::exchange(stalled_, false)) return;
-  if (exit.exit_code != 0) {
-    std::string reason =
-        exit.reason.empty() ? FlashReasons::ExitCode(texts_, exit.exit_code) : ExplainReason(exit.reason, texts_);
-    // An avrdude that gives up by itself (8.x) when the board went silent in the write.
-    if (wrote_ && AdviceFor(exit.reason) == kFailureAdvice[kNoAnswerAdvice].advice)
-      reason = std::string(texts_[TextId::kStalled]) + "\n" + exit.reason;
-    if (tried_twin_ >= 0 && !exit.answered) {
-      const Board* tried = BoardAt(tried_twin_);
-      reason += "\n" + (twin_only_ ? twin_only_reason_
-                                   : FlashReasons::BothSpeeds(texts_, BoardAt(tried->twin)->baud, tried->baud));
-    }
-    reason += "\n";
-    reason += texts_[TextId::kWholeOutput];
-    parts_.status.ShowFailure(reason);
-    // A board that answered at the twin's speed is the twin, whatever failed after.
-    if (tried_twin_ >= 0 && exit.answered) KeepTwin();
-    return;
+  if (state_ == FlashRunState::kStalled) return Enter(FlashRunState::kIdle);  // its failure shows already
+  if (exit.exit_code == 0) return HiddenEnded(true, {});
+  std::string reason =
+      exit.reason.empty() ? FlashReasons::ExitCode(texts_, exit.exit_code) : ExplainReason(exit.reason, texts_);
+  // An avrdude that gives up by itself (8.x) when the board went silent in the write.
+  if (run_.wrote && AdviceFor(exit.reason) == kFailureAdvice[kNoAnswerAdvice].advice)
+    reason = std::string(texts_[TextId::kStalled]) + "\n" + exit.reason;
+  if (run_.tried_twin >= 0 && !exit.answered) {
+    const Board* tried = BoardAt(run_.tried_twin);
+    reason += "\n" + (decision_.twin_only ? FlashReasons::TwinOnlyUnanswered(texts_, *BoardAt(tried->twin), *tried)
+                                          : FlashReasons::BothSpeeds(texts_, BoardAt(tried->twin)->baud, tried->baud));
   }
-  ShowDone();
-  hidden_done_timer_->Start();
+  reason += "\n";
+  reason += texts_[TextId::kWholeOutput];
+  const int answered_twin = exit.answered ? run_.tried_twin : -1;
+  HiddenEnded(false, reason);
+  // A board that answered at the twin's speed is the twin, whatever failed after.
+  if (answered_twin >= 0) KeepTwin(answered_twin);
+}
+
+void FlashRunner::HiddenEnded(bool succeeded, const std::string& failure) {
+  const int tried_twin = run_.tried_twin;
+  switch (state_) {
+    case FlashRunState::kHidden:
+      if (!succeeded) {
+        Enter(FlashRunState::kIdle);
+        return parts_.status.ShowFailure(failure);
+      }
+      Enter(FlashRunState::kDone);
+      ShowDone(tried_twin);
+      return done_timer_->Start();
+    case FlashRunState::kHiddenReading:
+      // The next build's verdict is still to come and decides what follows.
+      Enter(FlashRunState::kReading);
+      if (succeeded) return ShowDone(tried_twin);
+      return parts_.status.ShowFailure(failure);
+    case FlashRunState::kHiddenRefused:
+      if (succeeded && tried_twin >= 0) KeepTwin(tried_twin);
+      Enter(FlashRunState::kIdle);
+      return ShowWaitingRefusal(succeeded);
+    default:
+      return;
+  }
+}
+
+void FlashRunner::KeepTwin(int twin) {
+  parts_.board->Choose(twin);
+  board_noted_ = true;
+  parts_.status.SetNote(StatusNote::kBoard, FlashReasons::TwinChosen(texts_, *BoardAt(twin)));
+}
+
+void FlashRunner::ShowDone(int tried_twin) {
+  parts_.status.ShowStatus(FlashStatus::kDone);
+  // The room of the board that answered.
+  if (decision_.size)
+    parts_.status.ShowDetail(SizeText(*decision_.size, tried_twin >= 0 ? RoomOf(tried_twin) : decision_.room, texts_));
+  if (tried_twin >= 0) KeepTwin(tried_twin);
+}
+
+void FlashRunner::OnDoneTimeOver() {
+  if (state_ != FlashRunState::kDone) return;
+  Enter(FlashRunState::kIdle);
+  parts_.status.ShowStatus(rewritten_ ? FlashStatus::kChanged : FlashStatus::kNoChanges);
 }
 
 }  // namespace tamrik

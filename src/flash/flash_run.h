@@ -161,6 +161,18 @@ struct FlashReasons {
   static std::string MissingPort(const Texts& texts, std::string_view port);
 };
 
+// Where a run's course stands; one value at a time (FlashRunner::state()).
+enum class FlashRunState {
+  kIdle,           // nothing on its way; the status shows the last outcome
+  kReading,        // the HEX file's bytes are on their way; no avrdude is held
+  kStartPending,   // "Прошиваю ..." shows; avrdude starts when the start timer ends
+  kHidden,         // a hidden avrdude runs (the stall timer runs once its write has begun)
+  kHiddenReading,  // a hidden avrdude runs, and the next build's bytes are on their way
+  kHiddenRefused,  // a hidden avrdude runs to its end, then the next build's refusal shows
+  kStalled,        // the hidden avrdude was ended for want of progress; its words are to come
+  kDone,           // "Готово." shows; the done timer runs
+};
+
 class FlashRunner {
  public:
   struct Parts {
@@ -177,8 +189,8 @@ class FlashRunner {
     RunBoard* board = nullptr;
     // Reads the HEX file for its check; without it the file is not checked.
     HexFileReader* hex_reader = nullptr;
-    // The stored port's name when no port is selected because the system does not list it
-    // (once the ports have been scanned); empty otherwise.
+    // The port's name when the port the runs go to is not among the system's ports (once the
+    // ports have been scanned); empty otherwise.
     std::function<std::string()> missing_port;
   };
 
@@ -186,19 +198,21 @@ class FlashRunner {
   FlashRunner(const FlashRunner&) = delete;
   FlashRunner& operator=(const FlashRunner&) = delete;
 
-  // A stored port the system does not list is said (the failure status) and nothing runs.
+  // A port the system does not list is said (the failure status) and nothing starts.
   // Otherwise the HEX file is read first (when the line names it), and the run starts when its
   // bytes arrive (OnHexRead): a file that cannot be flashed is refused; one still being
-  // written, in auto-flash mode, changes nothing (its next rewrite decides). A refusal is the
-  // end of a run: a start still pending and the run held are ended, as a new run would end
-  // them, and the failure stays until the next change.
+  // written, in auto-flash mode, is left to its next rewrite ("Прошивка изменилась!"). A
+  // refusal ends only what has not begun (a pending start, a read on its way): a hidden
+  // avrdude already running writes its build to the end, and then the refusal shows, saying
+  // whether that build was written.
   void StartFlashRun(FlashTrigger trigger = FlashTrigger::kClick);
   // The HEX file's bytes for the read with this id (nothing: it cannot be read). A read that a
   // later run or another path has superseded is dropped; one that a rewrite of the file has
   // superseded gives way to a read of the rebuilt file, whose verdict decides.
   void OnHexRead(std::uint32_t id, const std::optional<std::string>& bytes);
-  // The HEX path now names another file.
-  void OnHexPathChanged() { pending_read_.reset(); }
+  // The HEX path now names another file: a read on its way and a pending start, both for the
+  // file named before, end ("Нет изменений."); an avrdude already running goes on.
+  void OnHexPathChanged();
   // The stored value (ModeToggle::Apply): ConsoleShowButton ("Показывать консоль") names
   // console runs, ConsoleHideButton ("Прятать консоль") hidden ones.
   void ApplyConsoleMode(const TData& v);
@@ -224,74 +238,88 @@ class FlashRunner {
   // 1: runs are hidden; 0: runs show the console; anything else (a hand-edited setting):
   // StartFlashRun does nothing.
   std::int32_t hidden_state() const { return console_mode_.state(); }
+  FlashRunState state() const { return state_; }
   // The hidden run held now, if any.
-  std::optional<std::uint32_t> held_run() const { return held_run_; }
+  std::optional<std::uint32_t> held_run() const;
 
  private:
-  // A file whose verdict may start a run.
-  struct PendingRead {
-    std::uint32_t id;
-    FlashTrigger trigger;
-    bool hidden;
+  // A read of the file whose verdict may start a run.
+  struct Read {
+    std::uint32_t id = 0;
+    FlashTrigger trigger = FlashTrigger::kClick;
+    bool hidden = true;
     bool stale = false;  // the file was rewritten after the read began
   };
+  // What the file's verdict left for the run: its size, the room for it, its verdict against
+  // the twin's room, and whether only the twin's room holds it.
+  struct Decision {
+    bool hidden = true;
+    std::optional<std::uint32_t> size;
+    std::uint32_t room = kChipFlashBytes;
+    std::optional<HexVerdict> twin_verdict;
+    bool twin_only = false;
+  };
+  // The hidden avrdude held now.
+  struct HiddenRun {
+    std::uint32_t id = 0;
+    int twin = -1;        // the twin a first attempt that finds no answer goes on with
+    int tried_twin = -1;  // the twin this avrdude runs at
+    bool wrote = false;   // its write has begun (the board answered): the stall timer watches it
+  };
+
+  // Every change of state goes through here: the timers that belong to the state left stop.
+  void Enter(FlashRunState next);
+  bool HoldsHidden() const;
+
   void ReadHexFile(FlashTrigger trigger, bool hidden);
-  // Shows the failure when the stored port is not listed; true then.
-  bool RefusedForPort();
-  // Decides on the file's bytes: starts the run, refuses the file, or (a file still being
-  // written, in auto-flash mode) does nothing.
-  void Decide(const PendingRead& read, const std::optional<std::string>& bytes);
-  // Status 2, then the start timer of the mode.
-  void Begin(bool hidden);
-  // The end of a run that will not start: the pending start and the held run end, and the
-  // failure shows.
-  void Refuse(std::string_view reason);
-  // The room of the board at index for the line in use.
+  // The missing port's failure, or nothing when the port is listed.
+  std::optional<std::string> MissingPortReason() const;
+  // Decides on the file's bytes: starts the run, refuses the file, or leaves a file still being
+  // written in auto-flash mode to its next rewrite.
+  void Decide(const Read& read, const std::optional<std::string>& bytes);
+  // The held avrdude ends and is forgotten; "Прошиваю ..."; the start timer.
+  void Begin(const Decision& decision);
+  // A file or a port that will not do: what has not begun ends, and the reason shows now or,
+  // while a hidden avrdude writes the build before, when it ends.
+  void Refuse(std::string reason);
+  // The held hidden avrdude has ended: with exit code 0 (succeeded), or with this failure.
+  void HiddenEnded(bool succeeded, const std::string& failure);
+  // The refusal that waited for the held avrdude, with whether the build before was written.
+  void ShowWaitingRefusal(bool older_written);
   std::uint32_t RoomOf(int index) const;
-  // The twin the current board may be, where the line takes its baud rate; -1 when none.
   int TwinOfBoard() const;
-  // The twin tried is kept as the board, and the note says so.
-  void KeepTwin();
+  // The twin this avrdude ran at is kept as the board, and the note says so.
+  void KeepTwin(int twin);
   // "Готово." with what the file takes of the room of the board that answered.
-  void ShowDone();
-  // The line as avrdude can read it, or nothing (and the failure shown).
-  std::optional<std::string> Readable(const std::string& line);
-  void StartHidden(const std::string& line);
-  void LaunchHidden();
-  void LaunchConsole();
-  // The line for a new run, after the held run has ended; nothing (and the failure shown)
-  // when avrdude could not read it.
-  std::optional<std::string> BeginLaunch();
-  void StartDoneTimer(OneShotTimer& timer);
+  void ShowDone(int tried_twin);
+  // The line as avrdude can read it, or nothing (the failure is then the reason).
+  std::optional<std::string> Readable(const std::string& line, std::string& failure) const;
+  // Starts a hidden avrdude with the line; the launcher's failure, or nothing when it runs.
+  std::optional<std::string> StartHidden(const std::string& line, HiddenRun run);
+  void OnStartTimeOver();
+  void LaunchHidden(const std::string& line, int tried_twin, int twin);
+  void LaunchConsole(const std::string& line);
   void OnDoneTimeOver();
   void OnStalled();
 
   Parts parts_;
   Texts texts_;
   ModeToggle console_mode_;
-  std::unique_ptr<OneShotTimer> hidden_start_timer_;
-  std::unique_ptr<OneShotTimer> console_start_timer_;
-  std::unique_ptr<OneShotTimer> hidden_done_timer_;
-  std::unique_ptr<OneShotTimer> console_done_timer_;
-  std::unique_ptr<OneShotTimer> stall_timer_;  // restarted by each progress of the write and verify
-  std::optional<std::uint32_t> held_run_;
+  FlashRunState state_ = FlashRunState::kIdle;
+  // Each timer belongs to one state family: start (kStartPending), stall (a hidden avrdude
+  // that writes), done (kDone). Enter stops those the next state does not own.
+  std::unique_ptr<OneShotTimer> start_timer_;
+  std::unique_ptr<OneShotTimer> stall_timer_;
+  std::unique_ptr<OneShotTimer> done_timer_;
+  Read read_;          // kReading, kHiddenReading
+  Decision decision_;  // from the verdict on: kStartPending, then the run
+  HiddenRun run_;      // kHidden, kHiddenReading, kHiddenRefused, kStalled
+  std::string refusal_;  // kHiddenRefused
+  // The HEX file was rewritten after the held or last avrdude had started (kHidden..., kDone).
+  bool rewritten_ = false;
+  bool board_noted_ = false;  // the note says a twin was chosen, until the next run begins
   std::uint32_t next_run_id_ = 1;
-  // The HEX file was rewritten after avrdude of the current or last run had started.
-  bool rewritten_during_run_ = false;
-  std::optional<PendingRead> pending_read_;
   std::uint32_t next_read_id_ = 1;
-  // The HEX file checked for the run: its size, the room for it, and its verdict against the
-  // twin's room (nothing when not checked).
-  std::optional<std::uint32_t> hex_size_;
-  std::uint32_t room_ = kChipFlashBytes;
-  std::optional<HexVerdict> twin_verdict_;
-  bool twin_only_ = false;  // only the twin's room holds the file: only its speed is tried
-  std::string twin_only_reason_;
-  int twin_ = -1;        // the twin a run that finds no answer goes on with
-  int tried_twin_ = -1;  // the twin the run went on with
-  bool board_noted_ = false;
-  bool wrote_ = false;    // the held run has reached the write
-  bool stalled_ = false;  // the held run was ended for want of progress; its failure is shown
   std::string whole_output_;
   std::size_t version_at_ = std::string::npos;  // where in whole_output_ the version goes
 };

@@ -130,7 +130,8 @@ HexVerdict CheckHex(std::string_view file, std::uint32_t room) {
   std::uint64_t end = 0;    // the highest flash address written + 1
   std::uint32_t base = 0;   // avrdude keeps it in an unsigned int
   std::size_t number = 0;   // the line, as an editor counts them
-  std::size_t first_text = 0, eeprom = 0;  // lines: the first that is not blank, the first EEPROM record
+  std::size_t first_text = 0;  // the first line that is not blank
+  HexVerdict beyond_flash;     // the first record of data that is not the flash's
   bool records = false, ended = false;
   for (std::size_t from = 0; from < text.size() && !ended;) {
     const std::size_t newline = text.find('\n', from);
@@ -168,7 +169,8 @@ HexVerdict CheckHex(std::string_view file, std::uint32_t room) {
             return {HexVerdict::Kind::kUnreadable, 0, number};
           if (r.count == 0) break;  // avrdude writes no byte of it
           if (first >= kEepromHexBase) {
-            if (eeprom == 0) eeprom = number;
+            if (beyond_flash.line == 0)
+              beyond_flash = {first >= kFusesHexBase ? HexVerdict::Kind::kFuses : HexVerdict::Kind::kEeprom, 0, number};
             break;
           }
           end = std::max(end, after);
@@ -195,7 +197,7 @@ HexVerdict CheckHex(std::string_view file, std::uint32_t room) {
   }
   if (!records && first_text != 0) return {HexVerdict::Kind::kNotHex, 0, first_text};
   if (!ended) return {HexVerdict::Kind::kUnfinished, 0, number};
-  if (eeprom != 0) return {HexVerdict::Kind::kEeprom, 0, eeprom};
+  if (beyond_flash.line != 0) return beyond_flash;
   const auto size = static_cast<std::uint32_t>(std::min<std::uint64_t>(end, 0xFFFFFFFFu));
   if (end <= room) return {HexVerdict::Kind::kFits, size, 0};
   if (end <= kChipFlashBytes && BootloaderBlock(used, room)) return {HexVerdict::Kind::kWithBootloader, size, 0};
@@ -233,6 +235,8 @@ std::string HexFailureText(const HexVerdict& verdict, std::uint32_t room, const 
       return texts.Format(TextId::kHexSkipped, {GroupDigits(verdict.line)});
     case HexVerdict::Kind::kEeprom:
       return texts.Format(TextId::kHexEeprom, {GroupDigits(verdict.line)});
+    case HexVerdict::Kind::kFuses:
+      return texts.Format(TextId::kHexFuses, {GroupDigits(verdict.line)});
     case HexVerdict::Kind::kUnfinished:
       return std::string(texts[TextId::kHexUnfinished]);
     case HexVerdict::Kind::kTooLarge:

@@ -36,6 +36,8 @@ struct HexVerdict {
     kWithBootloader,  // a separate block of data that reaches into the bootloader's area
     kEeprom,          // line: the first record of EEPROM data (from 0x810000, as avr-objcopy
                       // writes the .eeprom section), which a flash write cannot take
+    kFuses,           // line: the first record of fuse, lock or signature data (from 0x820000:
+                      // the .fuse, .lock and .signature sections), which a flash write cannot take
   };
   Kind kind = Kind::kFits;
   std::uint32_t size = 0;
@@ -43,8 +45,10 @@ struct HexVerdict {
   bool operator==(const HexVerdict&) const = default;
 };
 
-// Where avr-objcopy puts the data of the EEPROM (and beyond it fuses, lock bits, signature).
+// Where avr-objcopy puts the data of the EEPROM, and beyond it the fuses, lock bits and
+// signature.
 inline constexpr std::uint32_t kEepromHexBase = 0x810000;
+inline constexpr std::uint32_t kFusesHexBase = 0x820000;
 
 // Reads the file's text against the bytes a sketch may take from address 0 (a multiple of
 // 128, at most the chip's flash). A syntax fault on the last line of a file without an end

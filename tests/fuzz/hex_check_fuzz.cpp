@@ -42,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     case HexVerdict::Kind::kUnreadable:
     case HexVerdict::Kind::kSkipped:
     case HexVerdict::Kind::kEeprom:
+    case HexVerdict::Kind::kFuses:
       FUZZ_CHECK(verdict.line >= 1 && verdict.line <= static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
       break;
     case HexVerdict::Kind::kUnfinished:

@@ -232,9 +232,8 @@ TEST_F(FlashRunTest, AHiddenRunGoesFromFlashingToDoneToNoChangesByAvrdudesExit) 
   clock_.Advance(99);
   EXPECT_TRUE(launcher_.log.empty()) << "avrdude starts 100 ms after the status";
   clock_.Advance(1);
-  ASSERT_EQ(launcher_.log.size(), 2u);
-  EXPECT_EQ(launcher_.log[0].what, "stop hidden");
-  EXPECT_EQ(launcher_.log[1].what, "hidden 1: " + line_) << "the line composed last, unchanged";
+  ASSERT_EQ(launcher_.log.size(), 1u);
+  EXPECT_EQ(launcher_.log[0].what, "hidden 1: " + line_) << "the line composed last, unchanged";
   ASSERT_EQ(runner_.held_run(), 1u);
 
   runner_.OnHiddenProgress(1, {FlashPhase::kWriting, 40});
@@ -288,8 +287,7 @@ TEST_F(FlashRunTest, ConsoleRunsEndWithAvrdudesExitCode) {
   EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 status 3", "2100 status 0", "2100 status 2",
                                                "2200 failure: avrdude завершился с кодом 2", "12100 status 2",
                                                "12200 failure: avrdude.exe не найден"}));
-  EXPECT_EQ(launcher_.log[0].what, "stop hidden") << "a console run also ends a hidden one held";
-  EXPECT_EQ(launcher_.log[1].what, "console: " + line_);
+  EXPECT_EQ(launcher_.log[0].what, "console: " + line_);
 }
 
 TEST_F(FlashRunTest, ANewRunStopsThePendingDoneTimerAndEndsTheHeldRun) {
@@ -311,8 +309,9 @@ TEST_F(FlashRunTest, ANewRunStopsThePendingDoneTimerAndEndsTheHeldRun) {
       << "no \"Нет изменений.\" while a run goes on";
   std::vector<std::string> launches;
   for (const auto& l : launcher_.log) launches.push_back(std::to_string(l.at) + " " + l.what.substr(0, 11));
-  EXPECT_EQ(launches, (std::vector<std::string>{"100 stop hidden", "100 hidden 1: -", "1700 stop hidden",
-                                                "1700 hidden 2: -", "1800 stop hidden", "1800 hidden 3: -"}));
+  // Each run ends the one held when it begins, before its own avrdude starts.
+  EXPECT_EQ(launches, (std::vector<std::string>{"100 hidden 1: -", "1700 hidden 2: -", "1700 stop hidden",
+                                                "1800 hidden 3: -"}));
 }
 
 TEST_F(FlashRunTest, TheModeIsTakenWhenTheRunStarts) {
@@ -320,8 +319,8 @@ TEST_F(FlashRunTest, TheModeIsTakenWhenTheRunStarts) {
   runner_.StartFlashRun();
   runner_.ApplyConsoleMode(TData(1));
   clock_.Advance(100);
-  ASSERT_EQ(launcher_.log.size(), 2u);
-  EXPECT_EQ(launcher_.log[1].what.substr(0, 6), "hidden");
+  ASSERT_EQ(launcher_.log.size(), 1u);
+  EXPECT_EQ(launcher_.log[0].what.substr(0, 6), "hidden");
 }
 
 TEST_F(FlashRunTest, APathTheAnsiCodePageCannotHoldGoesToAvrdudeInItsShortForm) {
@@ -574,7 +573,8 @@ TEST_F(FlashRunTest, TheHexFileIsCheckedBeforeAvrdudeRuns) {
        {"status 2", "status 3", "detail: 31 008 байт из 32 256 (96 %)"}, true},
       {"31 008 bytes, a hand-written line: the chip's 32 768", big, 1, false, FlashTrigger::kClick,
        {"status 2", "status 3", "detail: 31 008 байт из 32 768 (95 %)"}, true},
-      {"still being written, in auto-flash mode: nothing", unfinished, 0, true, FlashTrigger::kAuto, {}, false},
+      {"still being written, in auto-flash mode: left to its next rewrite", unfinished, 0, true, FlashTrigger::kAuto,
+       {"status 1"}, false},
       {"then completed: its next rewrite's run flashes it", blink, 0, true, FlashTrigger::kAuto,
        {"status 2", "status 3", "detail: 4 байт из 32 256 (0 %)"}, true},
       {"cut short, by a click", unfinished, 0, true, FlashTrigger::kClick,
@@ -692,33 +692,57 @@ TEST_F(FlashRunTest, TheTwinSwitchWeighsTheFileAgainstTheTwinsRoom) {
   }
 }
 
-// A refused file ends the run: the click's pending start and the run held, and its reason
-// stays; neither the older run's "Готово." nor "Прошивка изменилась!" replaces it.
-TEST_F(FlashRunTest, ARefusalEndsThePendingStartAndTheHeldRun) {
+// A refused file ends what has not begun: the click's pending start, and its reason stays;
+// neither the older run's "Готово." nor "Прошивка изменилась!" replaces it. An avrdude already
+// running writes the build it read to its end, and then the refusal shows, saying whether that
+// build was written.
+TEST_F(FlashRunTest, ARefusalEndsWhatHasNotBegunAndWaitsForTheWriteInProgress) {
   const std::string refusal = "failure: HEX-файл оборван: в нём нет последней строки.\nСоберите прошивку заново.";
+  const std::string whole = ":0400000001020304F2\r\n:00000001FF\r\n";
+  const std::string cut = ":0400000001020304F2\r\n";
   runner_.ApplyConsoleMode(TData(0));
-  reader_.file = ":0400000001020304F2\r\n:00000001FF\r\n";
+  reader_.file = whole;
   runner_.StartFlashRun();
   clock_.Advance(50);  // its start is pending
-  reader_.file = ":0400000001020304F2\r\n";
+  reader_.file = cut;
   runner_.StartFlashRun();
   clock_.Advance(10000);
   EXPECT_TRUE(launcher_.log.empty()) << "the pending start was ended";
   EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "50 " + refusal}));
 
-  sink_.shown.clear();
-  reader_.file = ":0400000001020304F2\r\n:00000001FF\r\n";
-  runner_.StartFlashRun();
-  clock_.Advance(100);
-  ASSERT_EQ(runner_.held_run(), 1u);
-  runner_.OnHexRewritten();  // during the run
-  reader_.file = ":0400000001020304F2\r\n";
-  runner_.StartFlashRun();
-  EXPECT_EQ(launcher_.log.back().what, "stop hidden") << "the held run ended as a new run would end it";
-  EXPECT_FALSE(runner_.held_run());
-  runner_.OnHiddenExit(1, {});  // its end, already on its way: dropped
-  clock_.Advance(10000);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"10050 status 2", "10150 " + refusal}));
+  const struct {
+    const char* name;
+    AvrdudeExit exit;  // of the run held when the refusal came
+    std::string shown;
+  } cases[] = {
+      {"written", {}, refusal + "\nПредыдущая сборка записана в плату."},
+      {"failed", {std::nullopt, 1, "", {}}, refusal + "\nПредыдущая сборка в плату не записана."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sink_.shown.clear();
+    launcher_.log.clear();
+    reader_.file = whole;
+    runner_.StartFlashRun();
+    clock_.Advance(100);
+    const std::uint32_t held = runner_.held_run().value_or(0);
+    ASSERT_NE(held, 0u);
+    runner_.OnHiddenProgress(held, {FlashPhase::kWriting, 40});
+    runner_.OnHexRewritten();  // during the write
+    reader_.file = cut;
+    runner_.StartFlashRun();
+    EXPECT_EQ(runner_.held_run(), held) << "the write goes on";
+    runner_.OnHiddenProgress(held, {FlashPhase::kWriting, 60});
+    clock_.Advance(1000);
+    runner_.OnHiddenExit(held, c.exit);
+    clock_.Advance(10000);
+    EXPECT_EQ(launcher_.log.size(), 1u) << "nothing stopped, nothing more started";
+    EXPECT_EQ(Shown(), (std::vector<std::string>{std::to_string(clock_.now() - 11100) + " status 2",
+                                                 std::to_string(clock_.now() - 11000) + " progress 1 40",
+                                                 std::to_string(clock_.now() - 11000) + " progress 1 60",
+                                                 std::to_string(clock_.now() - 10000) + " " + c.shown}));
+    EXPECT_FALSE(runner_.held_run());
+  }
 }
 
 // A stored port the system no longer lists is said; avrdude would only fail on "\\.\".
@@ -763,13 +787,16 @@ TEST_F(FlashRunTest, TheRunStartsWhenTheFilesBytesArriveUnlessSuperseded) {
   clock_.Advance(100);
   EXPECT_EQ(Shown(), (std::vector<std::string>{"1000 status 2"}));
   EXPECT_EQ(runner_.held_run(), 1u);
+  runner_.OnHiddenExit(1, {});
+  clock_.Advance(2000);
 
   const struct {
     const char* name;
     std::function<void()> supersede;
+    std::vector<std::string> shown;
   } cases[] = {
-      {"a newer click", [this] { runner_.StartFlashRun(); }},
-      {"another path", [this] { runner_.OnHexPathChanged(); }},
+      {"a newer click", [this] { runner_.StartFlashRun(); }, {}},
+      {"another path: nothing of the file before is flashed", [this] { runner_.OnHexPathChanged(); }, {"status 0"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -779,8 +806,11 @@ TEST_F(FlashRunTest, TheRunStartsWhenTheFilesBytesArriveUnlessSuperseded) {
     c.supersede();
     runner_.OnHexRead(superseded, blink);
     clock_.Advance(1000);
-    EXPECT_TRUE(sink_.shown.empty());
+    std::vector<std::string> shown;
+    for (const auto& s : sink_.shown) shown.push_back(s.what);
+    EXPECT_EQ(shown, c.shown);
   }
+  sink_.shown.clear();
   runner_.StartFlashRun();
   runner_.OnHexRewritten();
   const std::size_t reads = reader_.reads.size();

@@ -110,6 +110,13 @@ TEST(CheckHex, GivesAVerdictPerFileAndRoom) {
        {Kind::kNotHex, 0, 2}},
       {"EEPROM data, as avr-objcopy writes .eeprom", Image(0, 1234) + Record(0, 0x04, {0x00, 0x81}) +
        Record(0, 0, {1, 2, 3, 4}) + kEnd, kOptibootRoom, {Kind::kEeprom, 0, 80}},
+      {"fuses, as avr-objcopy writes .fuse", Image(0, 64) + Record(0, 0x04, {0x00, 0x82}) + Record(0, 0, {0xFF, 0xDE, 0x05}) +
+       kEnd, kOptibootRoom, {Kind::kFuses, 0, 6}},
+      {"lock bits and signature after EEPROM: the first data beyond the flash names the kind",
+       Image(0, 64) + Record(0, 0x04, {0x00, 0x83}) + Record(0, 0, {0xCF}) + Record(0, 0x04, {0x00, 0x81}) +
+       Record(0, 0, {1}) + kEnd, kOptibootRoom, {Kind::kFuses, 0, 6}},
+      {"EEPROM, then the signature", Image(0, 64) + Record(0, 0x04, {0x00, 0x81}) + Record(0, 0, {1}) +
+       Record(0, 0x04, {0x00, 0x84}) + Record(0, 0, {0x1E, 0x95, 0x0F}) + kEnd, kOptibootRoom, {Kind::kEeprom, 0, 6}},
       {"Ctrl+Z before the end record: the rest is not read", Image(0, 64) + "\x1A" + kEnd, kOptibootRoom,
        {Kind::kUnfinished, 0, 4}},
       {"a file in UTF-16, as Notepad saves \"Unicode\"", Utf16(":0400000001020304F2\r\n:00000001FF\r\n"),
@@ -290,6 +297,7 @@ TEST(CheckHex, AgreesWithAvrdudesOwnReading) {
         break;
       case Kind::kTooLarge:
       case Kind::kEeprom:
+      case Kind::kFuses:
         ASSERT_FALSE(r.ok);
         break;
       case Kind::kUnfinished:
@@ -323,6 +331,9 @@ TEST(CheckHex, SaysWhyAndWhatToDoInRussian) {
             "запись — с новой строки.");
   EXPECT_EQ(HexFailureText({Kind::kEeprom, 0, 80}, kOptibootRoom, ru),
             "HEX-файл с данными EEPROM: строка 80.\nВозьмите HEX-файл без EEPROM (avr-objcopy -R .eeprom).");
+  EXPECT_EQ(HexFailureText({Kind::kFuses, 0, 6}, kOptibootRoom, ru),
+            "HEX-файл с фьюзами, битами защиты или сигнатурой: строка 6.\nВозьмите HEX-файл без них (avr-objcopy -R "
+            ".fuse -R .lock -R .signature).");
   EXPECT_NE(HexFailureText({Kind::kUnfinished, 0, 3}, kOptibootRoom, ru), "");
   EXPECT_EQ(HexFailureText({Kind::kFits, 3, 0}, kOptibootRoom, ru), "");
 }
