@@ -41,6 +41,22 @@ class FakeClock : public TimerFactory {
     now_ = end;
   }
 
+  // The intervals of the timers running now, in the order they were made.
+  std::vector<std::uint32_t> RunningIntervals() const {
+    std::vector<std::uint32_t> out;
+    for (const Timer* t : timers_)
+      if (t->running_) out.push_back(t->interval_);
+    return out;
+  }
+
+  // When each timer running now expires, in the order they were made.
+  std::vector<std::uint64_t> RunningDue() const {
+    std::vector<std::uint64_t> out;
+    for (const Timer* t : timers_)
+      if (t->running_) out.push_back(t->due_);
+    return out;
+  }
+
   // How many timers are running now.
   int RunningCount() const {
     int n = 0;
