@@ -201,6 +201,46 @@ TEST_F(FlashRunTest, ANewRunStopsThePendingDoneTimerAndEndsTheHeldRun) {
                                                 "1800 hidden 3: -"}));
 }
 
+// The run held so far ends and is forgotten when the next one begins: its end, progress or
+// "no answer" arriving in the 100 ms before the next avrdude starts changes nothing (neither
+// "Готово." nor its done timer nor the board), and the next run's own course is shown.
+TEST_F(FlashRunTest, TheRunBeforeIsForgottenWhenTheNextBegins) {
+  const struct {
+    const char* name;
+    std::function<void(FlashRunner&)> report;
+  } cases[] = {
+      {"its exit 0", [](FlashRunner& r) { r.OnHiddenExit(1, {std::nullopt, 0, "", "done"}); }},
+      {"its failure, the board answered at the twin's speed",
+       [](FlashRunner& r) { r.OnHiddenExit(1, {std::nullopt, 1, "avrdude: verification error", {}, true}); }},
+      {"its progress", [](FlashRunner& r) { r.OnHiddenProgress(1, {FlashPhase::kWriting, 90}); }},
+      {"its first attempt unanswered", [](FlashRunner& r) { r.OnHiddenNoAnswer(1, "not responding"); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(*this, true, false);
+    auto& [clock, sink, launcher, board, reader, runner] = rig;
+    board.index = 1;  // "Nano": its twin may be tried
+    runner.ApplyConsoleMode(TData(0));
+    runner.StartFlashRun();
+    clock.Advance(100);
+    clock.Advance(5000);
+    runner.StartFlashRun();  // at 5100; its avrdude starts at 5200
+    EXPECT_EQ(launcher.log.back().what, "stop hidden") << "the run before ends at once";
+    clock.Advance(50);
+    c.report(runner);
+    clock.Advance(50);
+    ASSERT_EQ(runner.held_run(), 2u);
+    runner.OnHiddenProgress(2, {FlashPhase::kWriting, 30});
+    clock.Advance(3000);
+    std::vector<std::string> shown;
+    for (const auto& s : sink.shown) shown.push_back(std::to_string(s.at) + " " + s.what);
+    EXPECT_EQ(shown, (std::vector<std::string>{"0 status 2", "5100 status 2", "5200 progress 1 30"}))
+        << "no \"Готово.\", no \"Нет изменений.\" while the next run writes";
+    EXPECT_TRUE(board.chosen.empty());
+    EXPECT_EQ(launcher.log.back().what, "hidden 2: " + line_) << "at its own speed";
+  }
+}
+
 TEST_F(FlashRunTest, TheModeIsTakenWhenTheRunStarts) {
   runner_.ApplyConsoleMode(TData(0));
   runner_.StartFlashRun();
@@ -371,6 +411,22 @@ TEST_F(FlashRunTest, AWriteWithoutProgressFor15sIsEndedAndSaysTheBoardStoppedAns
     EXPECT_TRUE(runner.whole_output().ends_with("words"));
     EXPECT_FALSE(runner.held_run());
   }
+}
+
+// A board that answered at the twin's speed is the twin also when its write then stalls.
+TEST_F(FlashRunTest, AStallAfterTheTwinAnsweredKeepsTheTwin) {
+  board_.index = 1;  // "Nano", 57600
+  runner_.ApplyConsoleMode(TData(0));
+  runner_.StartFlashRun();
+  clock_.Advance(100);
+  runner_.OnHiddenNoAnswer(1, "not responding");
+  ASSERT_EQ(launcher_.log.back().what, "hidden 2: -b115200");
+  runner_.OnHiddenProgress(2, {FlashPhase::kWriting, 10});
+  clock_.Advance(FlashTimings::kStallMs);
+  EXPECT_EQ(board_.chosen, std::vector<int>{4}) << "\"Nano 115200\" selected and stored";
+  EXPECT_EQ(launcher_.log.back().what, "end hidden");
+  runner_.OnHiddenExit(2, {std::nullopt, 1, "", "words"});
+  EXPECT_EQ(board_.chosen, std::vector<int>{4}) << "once";
 }
 
 // The whole output tells which avrdude ran: its full path, and its version when it named it.
