@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <span>
+#include <utility>
 
 #include "core/ascii.h"
 
@@ -39,10 +40,18 @@ bool StartsFolded(std::string_view text, std::string_view word) {
 bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool IsWordChar(char c) { return IsLetter(c) || (c >= '0' && c <= '9'); }
 
-// The line with every quoted span ("...", '...') and every named path (from "C:\", "C:/" or
-// "\\" to the line's end, as in "-U flash:w:C:\..." too) cut out, so that only avrdude's own
-// words are left to read.
-std::string OwnWords(std::string_view line) {
+// A word that names a file or a folder: it holds a separator ("fw\\x.hex", "builds/x.hex"), or a
+// dot between a word and letters ("failed.hex"), as a relative name given to avrdude does.
+bool NamesAFile(std::string_view word) {
+  if (word.find_first_of("\\/") != std::string_view::npos) return true;
+  for (std::size_t i = 1; i + 1 < word.size(); ++i)
+    if (word[i] == '.' && IsWordChar(word[i - 1]) && IsLetter(word[i + 1])) return true;
+  return false;
+}
+
+}  // namespace
+
+std::string ReasonWords(std::string_view line) {
   std::string out(line);
   char quote = 0;
   for (std::size_t i = 0; i < out.size(); ++i) {
@@ -54,15 +63,36 @@ std::string OwnWords(std::string_view line) {
       // An apostrophe after a word ("can't", "AVR8EA32's data") opens nothing.
       if (c == '\'' && i > 0 && IsWordChar(out[i - 1])) continue;
       quote = c;
+    } else if (c == '\\' && out.compare(i, 4, "\\\\.\\") == 0) {
+      // A device ("\\.\COM3") is one word: avrdude's own words may follow it.
+      for (; i < out.size() && !IsBlank(out[i]); ++i) out[i] = ' ';
+      --i;
     } else if ((IsLetter(c) && i + 2 < out.size() && out[i + 1] == ':' && (out[i + 2] == '\\' || out[i + 2] == '/') &&
                 (i == 0 || !IsLetter(out[i - 1]))) ||
                (c == '\\' && i + 1 < out.size() && out[i + 1] == '\\')) {
-      out.resize(i);
-      break;
+      // A full path may hold blanks: it runs through the word of its last separator ("file
+      // C:\fw\failed builds\x.hex is not readable").
+      const std::size_t last = out.find_last_of("\\/");
+      const std::size_t end = std::min(out.find_first_of(" \t", last), out.size());
+      std::fill(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+      i = end;
     }
+  }
+  // What is left of relative names, word by word.
+  for (std::size_t i = 0; i < out.size();) {
+    if (IsBlank(out[i])) {
+      ++i;
+      continue;
+    }
+    const std::size_t end = std::min(out.find_first_of(" \t", i), out.size());
+    if (NamesAFile(std::string_view(out).substr(i, end - i)))
+      std::fill(out.begin() + static_cast<std::ptrdiff_t>(i), out.begin() + static_cast<std::ptrdiff_t>(end), ' ');
+    i = end;
   }
   return out;
 }
+
+namespace {
 
 // The kind of a message, by the mark each version puts before it.
 enum class Kind { kOther, kError, kWarning, kUnmarked };
@@ -124,7 +154,7 @@ std::string_view VersionIn(std::string_view line) {
 bool IsErrorLine(std::string_view line) {
   const Kind kind = KindOf(line);
   if (kind != Kind::kUnmarked) return kind == Kind::kError;
-  return HoldsAny(OwnWords(line), kErrorWords);
+  return HoldsAny(ReasonWords(line), kErrorWords);
 }
 
 std::string_view AvrdudeVersion(std::string_view output) {
@@ -140,7 +170,7 @@ bool IsSignatureError(std::string_view line) {
   return ContainsFolded(line, "invalid device signature") || ContainsFolded(line, "signature mismatch");
 }
 
-bool IsConfigError(std::string_view line) { return IsErrorLine(line) && HoldsAny(OwnWords(line), kConfigWords); }
+bool IsConfigError(std::string_view line) { return IsErrorLine(line) && HoldsAny(ReasonWords(line), kConfigWords); }
 
 void AvrdudeOutputReader::Feed(std::string_view bytes) {
   for (char c : bytes) {
@@ -190,8 +220,12 @@ void AvrdudeOutputReader::OnLineByte(char c) {
 
 void AvrdudeOutputReader::EndLine() {
   const bool error = bar_ == Bar::kNone && IsErrorLine(line_);
-  const std::string words = OwnWords(line_);
-  if (bar_ != Bar::kNone || HoldsAny(words, kAnsweredWords)) answered_ = true;
+  const std::string words = ReasonWords(line_);
+  if (bar_ != Bar::kNone || HoldsAny(words, kAnsweredWords)) {
+    answered_ = true;
+    // avrdude tried again and the board answered: what failed later is the reason.
+    if (std::exchange(reason_unanswered_, false)) reason_.clear();
+  }
   if (contact_ == Contact::kWaiting) {
     if (bar_ != Bar::kNone || HoldsAny(words, kAnsweredWords)) {
       contact_ = Contact::kAnswered;
@@ -209,6 +243,7 @@ void AvrdudeOutputReader::EndLine() {
   } else if (error && reason_.empty()) {
     if (!IsSignatureError(line_)) {
       reason_ = std::string(TrimBlanks(line_));
+      reason_unanswered_ = !answered_ && HoldsAny(words, kNoAnswerWords);
     } else if (signature_reason_.empty()) {
       signature_reason_ = std::string(TrimBlanks(line_));
     }

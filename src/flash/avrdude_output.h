@@ -42,7 +42,8 @@ class AvrdudeOutputReader {
   // The bar in progress, or the last one seen. A "Reading" bar before any "Writing" bar is
   // the signature read at the start and counts as no phase; after one, it is the verify.
   const FlashProgress& progress() const { return progress_; }
-  // The first line that reads as an error, trimmed; empty when none has been seen. avrdude
+  // The first line that reads as an error, trimmed; empty when none has been seen. Once the
+  // board has answered, the unanswered attempts before it are no reason any more. avrdude
   // states the cause first and follows it with consequences ("read from file failed",
   // "unable to open programmer") and its closing "done" line, so the first error line is the
   // one that tells the user why. A wrong device signature is passed over when another error
@@ -73,11 +74,16 @@ class AvrdudeOutputReader {
   int hashes_ = 0;
   FlashProgress progress_;
   std::string reason_;
+  bool reason_unanswered_ = false;  // reason_ is an attempt nothing answered
   std::string signature_reason_;
   enum class Contact { kWaiting, kAnswered, kUnanswered, kFailed } contact_ = Contact::kWaiting;
   bool answered_ = false;
 };
 
+// avrdude's own words of a line: every quoted span, full path and device name cut out, and
+// every word that names a file ("failed.hex", "builds\\x.hex"), so that only those words tell
+// what a line says ("C:\\Arduino for programmers\\x.hex" says nothing of a programmer).
+std::string ReasonWords(std::string_view line);
 // True when the line reads as avrdude's statement of an error (not a warning), in the form of
 // any version.
 bool IsErrorLine(std::string_view line);

@@ -55,6 +55,16 @@ TEST(AvrdudeOutput, TheReasonIsTheFirstErrorLine) {
       {"unfinished last line", "avrdude: ser_open(): can't open device \"\\\\.\\COM9\"",
        "avrdude: ser_open(): can't open device \"\\\\.\\COM9\""},
       {"nothing wrong", "avrdude: 924 bytes of flash verified\n\navrdude done.  Thank you.\n", ""},
+      {"answered at the second attempt, then the verify failed: the failure is the reason",
+       "avrdude: stk500_recv(): programmer is not responding\r\n"
+       "avrdude: stk500_getsync() attempt 1 of 10: not in sync: resp=0x00\r\n"
+       "avrdude: AVR device initialized and ready to accept instructions\r\n"
+       "avrdude: verification error, first mismatch at byte 0x0000\r\n",
+       "avrdude: verification error, first mismatch at byte 0x0000"},
+      {"the board silent in the write after it answered: that silence is the reason",
+       "avrdude: AVR device initialized and ready to accept instructions\r\nWriting | ####\r\n"
+       "avrdude: stk500_recv(): programmer is not responding\r\n",
+       "avrdude: stk500_recv(): programmer is not responding"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -168,6 +178,8 @@ TEST(AvrdudeOutput, ErrorLinesInEachVersionsForm) {
       {"Error stk500_recv() stk500.c 79: programmer is not responding", true},
       {"Warning: attempt 1 of 10: not in sync: resp=0x00", false},
       {"Reading 218 bytes for flash from input file failed.hex", false},
+      {"avrdude.exe: input file failed.hex auto detected as Intel Hex", false},  // 6.3, a relative name
+      {"avrdude.exe: input file builds/failed/x.hex auto detected as Intel Hex", false},
       {"Avrdude done.  Thank you.", false},
       {"        checksum=0x4e, computed checksum=0x4d", false},  // a detail of the line before
       {" ***failed;", false},

@@ -78,6 +78,12 @@ TEST(FailureAdvice, OtherVersionsAndUnknownReasons) {
       {"avrdude: ERROR: No valid record found in Intel Hex file \"C:\\notes.hex\"", kNotHex},
       {"avrdude: ERROR: address 0x8010 out of range at line 2050 of C:\\big.hex", kTooLarge},
       {"avrdude: can't open config file \"C:\\avrdude\\avrdude.conf\": No such file or directory", kConfig},
+      // Words of a path or a name never choose the advice.
+      {"avrdude: can't open input file C:\\Users\\me\\Arduino for programmers\\x.hex: No such file or directory",
+       kMissingFile},
+      {"avrdude OS error: file C:\\fw\\not responding\\x.hex is not readable: No such file or directory", kMissingFile},
+      {"avrdude: ser_open(): can't open device \"\\\\.\\COM3\": out of range", kPort},
+      {"avrdude.exe: invalid record at line 2 of out.of.range.hex", kNotHex},
       // Opened but not understood (an unreadable one says "cannot open config file" first).
       {"avrdude error: unable to process system wide configuration file C:\\avrdude\\avrdude.conf", kOtherConfig},
       {"avrdude main() error: cannot open config file C:\\???\\avrdude.conf: No such file or directory", kConfig},
