@@ -45,11 +45,12 @@ void PortList::OnScanEnded(std::uint32_t scan_id, std::span<const SerialPort> po
     parts_.list.Add(PortItemText(port, texts_));  // the first one added becomes selected
     parts_.list.Select(0);
   }
-  const std::optional<std::string> followed = SelectStored(before);
+  const std::string stored = ToText(ReadSetting(parts_.store, kPortSetting));
+  const std::optional<std::string> followed = stored.empty() ? SelectFirstPick(before) : SelectStored(stored, before);
   ShowSelected();
   parts_.formatter.Compose();
   if (followed) {
-    WriteSetting(parts_.store, kPortSetting, TData(*followed));
+    if (!stored.empty()) WriteSetting(parts_.store, kPortSetting, TData(*followed));
     SetNote(texts_.Format(TextId::kBoardMovedNote, {*followed}));
     note_timer_->Stop();
     note_timer_->Start();
@@ -57,22 +58,30 @@ void PortList::OnScanEnded(std::uint32_t scan_id, std::span<const SerialPort> po
   if (again) StartScan();
 }
 
-std::optional<std::string> PortList::SelectStored(std::span<const SerialPort> before) {
-  const std::string stored = ToText(ReadSetting(parts_.store, kPortSetting));
-  if (stored.empty()) {
-    // The one board picked at the first scan stays while it is listed, also when another
-    // board arrives and makes it one of two.
-    std::optional<std::size_t> board;
-    for (std::size_t i = 0; i < ports_.size() && first_pick_; ++i)
-      if (ports_[i].name == *first_pick_) board = i;
-    if (!board) board = OnlyKnownBoard(ports_);
-    first_pick_.reset();
+std::optional<std::string> PortList::SelectFirstPick(std::span<const SerialPort> before) {
+  if (!first_pick_) {
+    const std::optional<std::size_t> board = OnlyKnownBoard(ports_);
     if (board) {
-      first_pick_ = ports_[*board].name;
+      first_pick_ = ports_[*board];
       parts_.list.Select(static_cast<int>(*board));
     }
     return std::nullopt;
   }
+  // The board picked is kept as a stored port is: selected while it is listed, followed only
+  // by its serial number, and otherwise missing, never replaced by another board.
+  for (std::size_t i = 0; i < ports_.size(); ++i) {
+    if (ports_[i].name != first_pick_->name) continue;
+    parts_.list.Select(static_cast<int>(i));
+    return std::nullopt;
+  }
+  const std::optional<std::size_t> followed = FollowedPort(before, ports_, *first_pick_);
+  parts_.list.Select(followed ? static_cast<int>(*followed) : -1);
+  if (!followed) return std::nullopt;
+  first_pick_ = ports_[*followed];
+  return first_pick_->name;
+}
+
+std::optional<std::string> PortList::SelectStored(const std::string& stored, std::span<const SerialPort> before) {
   std::vector<std::string> names;
   for (const SerialPort& port : ports_) names.push_back(port.name);
   const int index = MatchByName(names, stored).value_or(-1);
@@ -112,6 +121,7 @@ std::string PortList::Port() const {
 std::string PortList::MissingPort() const {
   if (!listed_ || SelectedPort() != nullptr) return {};
   const std::string stored = ToText(ReadSetting(parts_.store, kPortSetting));
+  if (stored.empty() && first_pick_) return first_pick_->name;
   return PortNumber(stored) ? PortNameUpper(stored) : std::string();
 }
 

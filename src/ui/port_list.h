@@ -68,7 +68,8 @@ class PortList {
   void OnDevicesChanged();
   // A scan has ended with the ports it found: the list is emptied and filled with them, the
   // stored port selected by name, or the board it held followed to its new number (selected,
-  // stored and told), or with nothing stored the one known board; the line is composed. Then
+  // stored and told), or with nothing stored the one known board, kept from then on as a
+  // stored port is (followed and told, never stored); the line is composed. Then
   // a scan asked for meanwhile starts. The end of a scan other than the running one changes
   // nothing.
   void OnScanEnded(std::uint32_t scan_id, std::span<const SerialPort> ports);
@@ -80,8 +81,9 @@ class PortList {
   // has ended, when there is no list to select from yet, the stored port if it names one the
   // scan could list (so a run started meanwhile goes to the stored port).
   std::string Port() const;
-  // The stored port's name when, the ports scanned, none is selected because the system does
-  // not list it (the board is unplugged); empty otherwise.
+  // The stored port's name (or, with none stored, the board the list picked) when, the ports
+  // scanned, none is selected because the system does not list it (the board is unplugged);
+  // empty otherwise.
   std::string MissingPort() const;
   bool scanning() const { return scan_ != Scan::kNone; }
 
@@ -90,7 +92,10 @@ class PortList {
   void StartScan();
   // Selects by the stored name, following the board when its port has gone. Returns the
   // name of the port followed to, if any.
-  std::optional<std::string> SelectStored(std::span<const SerialPort> before);
+  std::optional<std::string> SelectStored(const std::string& stored, std::span<const SerialPort> before);
+  // With no port stored: the one known board, and from then on that board, as SelectStored
+  // keeps a stored one (nothing is written).
+  std::optional<std::string> SelectFirstPick(std::span<const SerialPort> before);
   void ShowSelected();
   void SetNote(std::string_view note);
   const SerialPort* SelectedPort() const;
@@ -104,7 +109,7 @@ class PortList {
   bool listed_ = false;               // a scan has ended at least once
   std::vector<SerialPort> ports_;     // the list's ports, item by item
   std::optional<SerialPort> stored_;  // the stored port as it was last listed
-  std::optional<std::string> first_pick_;  // with no port stored: the one known board selected
+  std::optional<SerialPort> first_pick_;  // with no port stored: the one known board selected
 };
 
 }  // namespace tamrik

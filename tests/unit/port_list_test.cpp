@@ -307,22 +307,30 @@ TEST(PortList, FirstStartSelectsTheOnlyKnownBoard) {
   }
 }
 
-// The first start's pick stays while its board is listed: another board plugged in later, or
-// ports coming and going, do not move the selection; once it has gone the rule applies anew.
-TEST(PortList, TheFirstStartsPickStaysWhileItsBoardIsListed) {
+// The first start's pick is kept as a stored port is, though not written: another board
+// plugged in later, or ports coming and going, do not move the selection; while it has gone
+// nothing is selected and the runs say it is missing; it is followed only by its serial
+// number.
+TEST(PortList, TheFirstStartsPickIsKeptAsAStoredPortIs) {
   const struct Case {
     const char* what;
     std::vector<std::vector<SerialPort>> scans;  // the first picks COM4
     const char* selected;                         // after the last scan
+    const char* missing;
   } cases[] = {
-      {"a second board plugged in", {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1), Uno(4, "A1"), Ch340(7, 2)}}, "COM4"},
+      {"a second board plugged in", {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1), Uno(4, "A1"), Ch340(7, 2)}}, "COM4", ""},
       {"a second board before it in the list",
        {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1), Ch340(3, 2), Uno(4, "A1")}, {OwnPort(1), Ch340(3, 2), Uno(4, "A1")}},
+       "COM4", ""},
+      {"its board gone, another one alone", {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1), Ch340(7, 2)}}, "", "COM4"},
+      {"its board gone, two others", {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1), Ch340(7, 2), Ftdi(9, "A9")}}, "",
        "COM4"},
-      {"its board gone, another one alone", {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1), Ch340(7, 2)}}, "COM7"},
-      {"its board gone, two others", {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1), Ch340(7, 2), Ftdi(9, "A9")}}, "COM1"},
       {"gone, then back beside another",
-       {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1)}, {OwnPort(1), Uno(4, "A1"), Ch340(7, 2)}}, "COM1"},
+       {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1)}, {OwnPort(1), Uno(4, "A1"), Ch340(7, 2)}}, "COM4", ""},
+      {"a CH340 without serial number gone, another CH340 there",
+       {{OwnPort(1), Ch340(4, 1)}, {OwnPort(1)}, {OwnPort(1), Ch340(7, 2)}}, "", "COM4"},
+      {"its board back in another socket, known by its serial number",
+       {{OwnPort(1), Uno(4, "A1")}, {OwnPort(1)}, {OwnPort(1), Uno(8, "A1")}}, "COM8", ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -336,6 +344,8 @@ TEST(PortList, TheFirstStartsPickStaysWhileItsBoardIsListed) {
     }
     EXPECT_EQ(w.ports.Port(), c.selected);
     EXPECT_EQ(w.formatter.line(), std::string("[") + c.selected + "]");
+    EXPECT_EQ(w.ports.MissingPort(), c.missing);
+    EXPECT_EQ(w.note, std::string(c.selected) == "COM8" ? "Плата теперь на COM8" : "");
     EXPECT_TRUE(w.store.writes().empty());
   }
 }
