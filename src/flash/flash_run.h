@@ -11,9 +11,21 @@
 // "Нет изменений."; any other code, or an avrdude that cannot be started, shows the failure
 // status with the reason, which stays until the next status change.
 //
-// A rebuild is never reported as "no changes": a rewrite of the HEX file while "Готово." waits
-// for its 2000 ms ends that wait (the change stays shown), and a run during which the file was
-// rewritten is followed by "Прошивка изменилась!", since the board holds the older firmware.
+// The course of runs is one state (FlashRunState), and every event is handled per state in
+// one place: a click or the auto-flash delay, the HEX file's bytes, a rewrite, another path,
+// the start timer, a hidden avrdude's progress, "no answer", exit and stall, the done timer.
+// Each timer belongs to the states that start it and stops when they are left. The orders
+// that matter:
+//  - a new run ends and forgets the avrdude held so far when it begins ("Прошиваю ..."):
+//    nothing that avrdude reports afterwards shows, starts a timer or changes the board;
+//  - a refusal (a file that cannot be flashed, a port that is gone) ends only what has not
+//    begun, a pending start and a read on its way; a hidden avrdude already running read the
+//    build before it and writes it to the end, then the refusal shows, saying whether that
+//    build was written;
+//  - a rebuild is never reported as "no changes": a rewrite of the HEX file while "Готово."
+//    waits for its 2000 ms ends that wait (the change stays shown), and a run during which
+//    the file was rewritten is followed by "Прошивка изменилась!", since the board holds the
+//    older firmware.
 #pragma once
 
 #include <cstdint>
