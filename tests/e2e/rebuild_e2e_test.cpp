@@ -1,6 +1,6 @@
 // Rebuilds as builds make them, seen by the real executable with the stand-in avrdude: clean
 // builds that delete the output folder, a folder made after the start, rebuilds during a run
-// and right after "Готово.".
+// and right after "Готово.", a rebuild refused while the one before is written.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -92,6 +92,47 @@ TEST(Rebuilds, ARebuildDuringARunOrRightAfterDoneLeavesTheChangeShown) {
     ::PostMessageW(main, WM_CLOSE, 0, 0);
     EXPECT_EQ(tool.WaitForExit(), 0u);
   }
+}
+
+// Auto-flash mode: a rebuild that cannot be flashed comes while the build before it is being
+// written. That write is not cut off: it goes on to its end, and then the refusal shows, with
+// a line saying the build before was written.
+TEST(Rebuilds, ARefusedRebuildLetsTheWriteInProgressFinishThenSaysSo) {
+  ToolFolder folder;
+  folder.AddAvrdude("err avrdude: writing flash (924 bytes):\\n\\nWriting | \nhashes 10 50\nwaitfile go\n"
+                    "hashes 40 10\nerr  | 100% 1.00s\\n\nexit 0\n");
+  const fs::path hex = fs::path(folder.path()) / L"fw.hex";
+  WriteHex(hex);
+  folder.Write(L"Init", L"HEX", hex.wstring());
+  folder.Write(L"Init", L"Auto", L"1");
+  ToolProcess tool(folder, L"");
+  HWND main = tool.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  ASSERT_TRUE(WaitUntil([&] {  // rebuilt until the watch, armed after the start, sees it
+    WriteHex(hex);
+    return WaitUntil([&] { return StatusTextOf(main) == StatusTexts::kChanged; }, 250);
+  }));
+  ASSERT_TRUE(WaitUntil([&] { return folder.AvrdudeStarts().size() == 1; }, 10000)) << "the rebuild is flashed";
+  const DWORD writing = folder.AvrdudeStarts()[0].pid;
+
+  std::ofstream(hex, std::ios::binary) << "this is no Intel HEX\n";  // the next build
+  ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(main) == StatusTexts::kChanged; }, 5000));
+  ::Sleep(4000);  // past the auto-flash delay and the file's check: a refusal would have ended it
+  EXPECT_TRUE(ProcessRuns(writing)) << "the write goes on";
+  EXPECT_EQ(StatusTextOf(main), StatusTexts::kChanged) << Narrow(StatusTextOf(main));
+
+  folder.Signal("go");
+  ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(main).starts_with(StatusTexts::kFailed); }, 10000))
+      << Narrow(StatusTextOf(main));
+  const std::wstring status = StatusTextOf(main);
+  EXPECT_NE(status.find(L"Intel HEX"), std::wstring::npos) << "the refusal's reason";
+  // "Предыдущая сборка записана в плату."
+  EXPECT_NE(status.find(L"\u0437\u0430\u043f\u0438\u0441\u0430\u043d\u0430 \u0432 \u043f\u043b\u0430\u0442\u0443"),
+            std::wstring::npos)
+      << Narrow(status);
+  EXPECT_EQ(folder.AvrdudeStarts().size(), 1u) << "the refused build never reached avrdude";
+  ::PostMessageW(main, WM_CLOSE, 0, 0);
+  EXPECT_EQ(tool.WaitForExit(), 0u);
 }
 
 // A path pasted as Explorer's "Copy as path" gives it, with blanks around and mixed separators:
