@@ -44,6 +44,14 @@ class FlashRunTest : public ::testing::Test {
             &reader_,
             [this] { return missing_port_; }};
   }
+  // A "Nano" (57600) run whose first attempt nothing answered: it goes on at 115200.
+  void GoOnAtTheTwinsSpeed() {
+    board_.index = 1;
+    runner_.ApplyConsoleMode(TData(0));
+    runner_.StartFlashRun();
+    clock_.Advance(100);
+    runner_.OnHiddenNoAnswer(1, "not responding");
+  }
   std::vector<std::string> Shown() const {
     std::vector<std::string> out;
     for (const auto& s : sink_.shown) out.push_back(std::to_string(s.at) + " " + s.what);
@@ -328,11 +336,7 @@ TEST_F(FlashRunTest, AfterARunThatSawARewriteTheNextRunStartsClean) {
 // A Nano whose bootloader talks at the other Nano's speed: at the first sign that nothing
 // answers, that avrdude ends and the run goes on at the twin's speed.
 TEST_F(FlashRunTest, ABoardWithATwinIsTriedAtTheTwinsSpeedWhenNothingAnswers) {
-  board_.index = 1;  // "Nano", 57600
-  runner_.ApplyConsoleMode(TData(0));
-  runner_.StartFlashRun();
-  clock_.Advance(100);
-  runner_.OnHiddenNoAnswer(1, "not responding");
+  GoOnAtTheTwinsSpeed();
   ASSERT_EQ(runner_.held_run(), 2u) << "at once, no second delay";
   EXPECT_EQ(launcher_.log.back().what, "hidden 2: -b115200");
   EXPECT_EQ(launcher_.log[launcher_.log.size() - 2].what, "stop hidden") << "the first avrdude ended first";
@@ -415,11 +419,7 @@ TEST_F(FlashRunTest, AWriteWithoutProgressFor15sIsEndedAndSaysTheBoardStoppedAns
 
 // A board that answered at the twin's speed is the twin also when its write then stalls.
 TEST_F(FlashRunTest, AStallAfterTheTwinAnsweredKeepsTheTwin) {
-  board_.index = 1;  // "Nano", 57600
-  runner_.ApplyConsoleMode(TData(0));
-  runner_.StartFlashRun();
-  clock_.Advance(100);
-  runner_.OnHiddenNoAnswer(1, "not responding");
+  GoOnAtTheTwinsSpeed();
   ASSERT_EQ(launcher_.log.back().what, "hidden 2: -b115200");
   runner_.OnHiddenProgress(2, {FlashPhase::kWriting, 10});
   clock_.Advance(FlashTimings::kStallMs);
