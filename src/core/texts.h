@@ -4,7 +4,8 @@
 //
 // To add a text: give it a name at the end of its group in TextId, and its row, with both
 // languages, at the same place in kTextTable (texts.cpp). A row out of order fails the build's
-// check there; a row missing, or a language left empty, fails the unit test. Values go in as %1..%9 (Texts::Format).
+// check there; a row missing, or a language left empty, fails the unit test. Values go in as %1..%9 (Texts::Format);
+// a quantity among them is written by Texts::Number or Texts::Percent, as the language writes numbers.
 // avrdude's own lines and the system's error texts are shown as they come, never translated.
 #pragma once
 

@@ -1,4 +1,5 @@
-// One tooltip window per hinted control, all with the look of HintSettings.
+// One tooltip window per hinted control, all with the look of HintSettings, each laid out as a
+// short hint or as a text to read (HintLook).
 // The tooltip subclasses its control (TTF_SUBCLASS), so no mouse relaying is needed.
 //
 // A tooltip shows only after the mouse has rested on its control, so its window need not
@@ -26,7 +27,7 @@ class HintManager {
   HintManager& operator=(const HintManager&) = delete;
 
   // Tooltips made from now on are laid out for `dpi`, and those made already are laid out
-  // again (font, widest line, margins).
+  // again (font, widest line for their look, showing time, margins).
   void SetDpi(int dpi);
   // The control gets a tooltip with this text, made by the next MakeTooltips.
   void Attach(HWND control, std::string_view text);
