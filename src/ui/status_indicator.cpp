@@ -76,7 +76,8 @@ void StatusIndicator::SetHint(std::string_view text) {
   std::string shown = hint_;
   for (const std::string& note : notes_)
     if (!note.empty()) shown.append("\n").append(note);
-  view_.SetHintText(shown);
+  const bool to_read = index_ == kFailedStatus || shown.find('\n') != std::string::npos;
+  view_.SetHintText(shown, to_read ? HintLook::kReading : HintLook::kShort);
 }
 
 void StatusIndicator::SetNote(StatusNote note, std::string_view text) {
@@ -100,7 +101,7 @@ void StatusIndicator::ShowProgress(const FlashProgress& progress) {
   if (progress.phase != FlashPhase::kNone) {
     text += " ";
     text += texts_[progress.phase == FlashPhase::kWriting ? TextId::kWritingWord : TextId::kVerifyingWord];
-    text += " " + std::to_string(progress.percent) + "%";
+    text += " " + texts_.Percent(progress.percent);
   }
   SetHint(text);
 }
