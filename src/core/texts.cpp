@@ -8,7 +8,7 @@ namespace tamrik {
 constexpr std::array<TextRow, static_cast<std::size_t>(TextId::kCount)> kTextTable{{
     {TextId::kStatusNoChanges, "Нет изменений.", "No changes."},
     {TextId::kStatusChanged, "Прошивка изменилась!", "Firmware changed!"},
-    {TextId::kStatusFlashing, "Прошиваю ...", "Flashing ..."},
+    {TextId::kStatusFlashing, "Прошиваю ...", "Flashing..."},
     {TextId::kStatusDone, "Готово.", "Done."},
     {TextId::kStatusFailed, "Ошибка прошивки!", "Flashing failed!"},
     {TextId::kWritingWord, "запись", "writing"},
@@ -16,105 +16,110 @@ constexpr std::array<TextRow, static_cast<std::size_t>(TextId::kCount)> kTextTab
 
     {TextId::kStatusImageHint, "Есть изменения!", "Changes found!"},
     {TextId::kParamsHint, "Параметры", "Settings"},
-    {TextId::kAutoFlashHint, "Автопрошивка", "Auto flash"},
-    {TextId::kFlashHint, "Ручная прошивка", "Manual flash"},
-    {TextId::kConsoleShowHint, "Показывать консоль", "Show console"},
-    {TextId::kConsoleHideHint, "Прятать консоль", "Hide console"},
+    {TextId::kAutoFlashHint, "Автопрошивка", "Auto-flash mode"},
+    {TextId::kFlashHint, "Ручная прошивка", "Manual flash mode"},
+    {TextId::kConsoleShowHint, "Показывать консоль", "Console shown"},
+    {TextId::kConsoleHideHint, "Прятать консоль", "Console hidden"},
     {TextId::kRefreshHint, "Обновить", "Refresh"},
     {TextId::kPortLabel, "порт Arduino", "Port"},
     {TextId::kHexLabel, "HEX-файл", "HEX file"},
     {TextId::kBoardLabel, "тип Arduino", "Board"},
-    {TextId::kAvrdudeLabel, "строка AVRDUDE", "AVRDUDE line"},
-    {TextId::kHexEditText, "кинь на форму", "drop it here"},
+    {TextId::kAvrdudeLabel, "строка AVRDUDE", "avrdude parameters"},
+    {TextId::kHexEditText, "кинь на форму", "Drop the file here"},
 
     {TextId::kAdvicePort,
      "Порт не открылся: подключите плату, выберите её порт и закройте программу, которая его заняла.",
-     "The port did not open: connect the board, choose its port and close the program that holds it."},
+     "The port could not be opened: connect the board, select its port, and close any other program that is "
+     "using the port."},
     {TextId::kAdviceBoard, "Плата не отвечает: проверьте порт и тип платы.",
-     "The board does not answer: check the port and the board type."},
+     "The board is not responding: check the port and the board type."},
     {TextId::kAdviceHexUnreadable, "HEX-файл не читается: проверьте путь к нему.",
      "The HEX file cannot be read: check its path."},
     {TextId::kAdviceNotHex, "Это не файл Intel HEX: укажите HEX-файл, который собрал компилятор.",
-     "This is no Intel HEX file: choose the HEX file the compiler built."},
+     "The file is not in Intel HEX format: select the HEX file the compiler produced."},
     {TextId::kAdviceTooLarge, "Прошивка больше флеш-памяти платы: проверьте, для какой платы она собрана.",
-     "The firmware is larger than the board's flash: check which board it was built for."},
+     "The firmware does not fit in the board's flash: check which board it was built for."},
     {TextId::kAdviceConfig,
      "avrdude не прочёл avrdude.conf: он должен лежать рядом с avrdude.exe, а в пути к папке не должно быть "
      "букв, которых нет в языке системы.",
-     "avrdude could not read avrdude.conf: keep it beside avrdude.exe, in a folder whose path has no letters "
-     "outside the system's language."},
+     "avrdude could not read avrdude.conf: keep it in the same folder as avrdude.exe, on a path with no "
+     "letters outside the system's language."},
     {TextId::kAdviceSpeed,
      "Порт открылся, но не принял скорость: проверьте, что это порт платы, и переустановите драйвер её "
      "USB-переходника.",
-     "The port opened but did not take the baud rate: check that it is the board's port, and reinstall the "
-     "driver of its USB adapter."},
+     "The port opened but did not accept the baud rate: check that it is the board's port, and reinstall the "
+     "driver for its USB adapter."},
     {TextId::kAdviceProgrammer,
      "avrdude не знает программатор из строки параметров: проверьте -c в Param (tamrik_uploader.ini), а без "
      "Param — что avrdude.conf лежит рядом с avrdude.exe.",
-     "avrdude does not know the programmer of the parameter line: check -c in Param (tamrik_uploader.ini), "
-     "and without Param, that avrdude.conf lies beside avrdude.exe."},
+     "avrdude does not recognize the programmer in the parameters: check -c in Param (tamrik_uploader.ini); "
+     "if there is no Param, check that avrdude.conf is in the same folder as avrdude.exe."},
     {TextId::kAdviceForeignConfig,
      "avrdude.conf не от этого avrdude.exe: положите рядом с avrdude.exe его собственный avrdude.conf.",
-     "avrdude.conf is not this avrdude.exe's own: put its own avrdude.conf beside avrdude.exe."},
+     "avrdude.conf does not belong to this avrdude.exe: put the avrdude.conf that came with it in the same "
+     "folder."},
 
-    {TextId::kHexSize, "%1 байт из %2 (%3 %)", "%1 bytes of %2 (%3 %)"},
+    {TextId::kHexSize, "%1 байт из %2 (%3 %)", "%1 bytes of %2 (%3%)"},
     {TextId::kHexNotHex, "HEX-файл не Intel HEX: строка %1.\nУкажите HEX-файл, который собрал компилятор.",
-     "The HEX file is not Intel HEX: line %1.\nChoose the HEX file the compiler built."},
+     "The file is not in Intel HEX format: line %1.\nSelect the HEX file the compiler produced."},
     {TextId::kHexUnfinished, "HEX-файл оборван: в нём нет последней строки.\nСоберите прошивку заново.",
-     "The HEX file is cut short: its last line is missing.\nBuild the firmware again."},
+     "The HEX file is incomplete: its last line is missing.\nBuild the firmware again."},
     {TextId::kHexTooLarge, "HEX-файл больше памяти платы: %1 из %2 байт.\nУменьшите скетч или проверьте тип платы.",
-     "The HEX file is larger than the board's memory: %1 of %2 bytes.\nMake the sketch smaller or check the "
-     "board type."},
+     "The HEX file does not fit in the board's flash: %1 bytes, %2 available.\nMake the sketch smaller or "
+     "check the board type."},
     {TextId::kHexWithBootloader, "HEX-файл с загрузчиком: возьмите файл без загрузчика.",
-     "The HEX file holds a bootloader: take the file without the bootloader."},
+     "The HEX file contains a bootloader: select the file without the bootloader."},
     {TextId::kHexUnreadable, "HEX-файл: avrdude не прочтёт строку %1.\nУкажите HEX-файл, который собрал компилятор.",
-     "The HEX file: avrdude cannot read line %1.\nChoose the HEX file the compiler built."},
+     "avrdude cannot read line %1 of the HEX file.\nSelect the HEX file the compiler produced."},
     {TextId::kHexSkipped,
      "HEX-файл: avrdude пропустит запись в строке %1.\nУберите знаки перед «:» (пробелы, метку BOM); каждую "
      "запись — с новой строки.",
-     "The HEX file: avrdude would skip the record on line %1.\nRemove what stands before \":\" (blanks, a byte "
-     "order mark); put each record on a line of its own."},
+     "avrdude would skip the record on line %1 of the HEX file.\nRemove anything before the \":\" (spaces, a "
+     "byte order mark) and put each record on its own line."},
     {TextId::kHexEeprom, "HEX-файл с данными EEPROM: строка %1.\nВозьмите HEX-файл без EEPROM (avr-objcopy -R .eeprom).",
-     "The HEX file holds EEPROM data: line %1.\nTake the HEX file without EEPROM (avr-objcopy -R .eeprom)."},
+     "The HEX file contains EEPROM data: line %1.\nSelect a HEX file without EEPROM data (avr-objcopy -R "
+     ".eeprom)."},
 
     {TextId::kUnreadablePath,
      "avrdude не сможет прочесть путь к HEX-файлу: в нём есть символы вне кодовой страницы системы, а "
      "короткого имени у файла нет",
-     "avrdude cannot read the HEX file's path: it has characters outside the system's code page, and the "
-     "file has no short name"},
-    {TextId::kExitCode, "avrdude завершился с кодом %1", "avrdude ended with exit code %1"},
+     "avrdude cannot read the path of the HEX file: it contains characters outside the system's code page, "
+     "and the file has no short name"},
+    {TextId::kExitCode, "avrdude завершился с кодом %1", "avrdude exited with code %1"},
     {TextId::kWholeOutput, "Весь вывод avrdude: правый щелчок по картинке.",
-     "All of avrdude's output: right-click the picture."},
-    {TextId::kBothSpeeds, "Плата не ответила ни на %1, ни на %2 бод.", "The board answered neither at %1 nor at %2 baud."},
-    {TextId::kTwinChosen, "Плата ответила на %1 бод: выбрана «%2»", "The board answered at %1 baud: \"%2\" chosen"},
+     "To see the full avrdude output, right-click the picture."},
+    {TextId::kBothSpeeds, "Плата не ответила ни на %1, ни на %2 бод.", "The board did not respond at %1 or %2 baud."},
+    {TextId::kTwinChosen, "Плата ответила на %1 бод: выбрана «%2»", "The board responded at %1 baud: \"%2\" selected"},
     {TextId::kTwinCannotHold, "Плата не ответила на %1 бод, а «%2» (%3 бод) этот файл не вместит.",
-     "The board did not answer at %1 baud, and \"%2\" (%3 baud) cannot hold this file."},
+     "The board did not respond at %1 baud, and this file does not fit in \"%2\" (%3 baud)."},
     {TextId::kTwinOnlyUnanswered, "Файл велик для «%1», поэтому пробовал только %2 бод («%3»): плата не ответила.",
-     "The file is too large for \"%1\", so only %2 baud (\"%3\") was tried: the board did not answer."},
+     "The file is too large for \"%1\", so only %2 baud (\"%3\") was tried: the board did not respond."},
     {TextId::kMissingPort, "Порт %1 не найден: подключите плату или выберите её порт.",
-     "Port %1 not found: connect the board or choose its port."},
+     "Port %1 was not found: connect the board or select its port."},
     {TextId::kStalled,
      "Плата перестала отвечать во время записи: проверьте кабель; если у платы нет автосброса, нажмите на ней "
      "reset; прошейте снова.",
-     "The board stopped answering during the write: check the cable; if the board has no auto-reset, press its "
-     "reset button; flash again."},
+     "The board stopped responding while flashing: check the cable; if the board has no auto-reset, press its "
+     "Reset button; then flash again."},
     {TextId::kAvrdudeVersion, ", версия %1", ", version %1"},
 
     {TextId::kAvrdudeNotFound,
      "avrdude.exe не найден: ни рядом с программой, ни в текущей папке, ни в папках системы и PATH",
-     "avrdude.exe not found: not beside the program, nor in the current folder, the system's folders or PATH"},
-    {TextId::kAvrdudeNotStarted, "avrdude.exe не запустился: %1", "avrdude.exe did not start: %1"},
+     "avrdude.exe was not found: it is not in the program's folder, the current folder, the system folders or "
+     "PATH"},
+    {TextId::kAvrdudeNotStarted, "avrdude.exe не запустился: %1", "avrdude.exe could not be started: %1"},
     {TextId::kErrorNumber, "ошибка %1", "error %1"},
 
-    {TextId::kWatchLost, "Файл не отслеживается: %1", "The file is not watched: %1"},
-    {TextId::kWatchNoFolder, "Файл не отслеживается: нет папки %1", "The file is not watched: no folder %1"},
+    {TextId::kWatchLost, "Файл не отслеживается: %1", "The file is not being watched for changes: %1"},
+    {TextId::kWatchNoFolder, "Файл не отслеживается: нет папки %1", "The file is not being watched for changes: the folder %1 does not exist"},
     {TextId::kBoardMovedNote, "Плата теперь на %1", "The board is now on %1"},
-    {TextId::kUnkeptSettings, "Настройки не сохраняются: нет записи в %1", "Settings are not kept: cannot write %1"},
-    {TextId::kOwnPortLabel, "порт компьютера", "computer's port"},
+    {TextId::kUnkeptSettings, "Настройки не сохраняются: нет записи в %1", "Settings are not saved: cannot write to %1"},
+    {TextId::kOwnPortLabel, "порт компьютера", "built-in serial port"},
     {TextId::kInfoText, "Сделано в HiAsm.", "Made with HiAsm."},
     {TextId::kPathNotHandedOver,
      "Tamrik Uploader уже запущен из этой папки, но не принял файл:\n%1\nУкажите файл в его окне.",
-     "Tamrik Uploader already runs from this folder, but did not take the file:\n%1\nName the file in its window."},
+     "Tamrik Uploader is already running from this folder, but it did not accept the file:\n%1\nDrop the file "
+     "on its window."},
 }};
 
 namespace {

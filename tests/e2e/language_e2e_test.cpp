@@ -34,9 +34,10 @@ const Expected kEnglish{
     "No changes.",
     "Port",
     "Board",
-    "Flashing failed! The HEX file is not Intel HEX: line 1.\nChoose the HEX file the compiler built.",
-    "Flashing failed! The port did not open: connect the board, choose its port and close the program that holds it.",
-    "All of avrdude's output: right-click the picture.",
+    "Flashing failed! The file is not in Intel HEX format: line 1.\nSelect the HEX file the compiler produced.",
+    "Flashing failed! The port could not be opened: connect the board, select its port, and close any other program "
+    "that is using the port.",
+    "To see the full avrdude output, right-click the picture.",
 };
 
 constexpr char kAvrdudeLine[] = "avrdude: ser_open(): can't open device \"\\\\.\\COM3\": x";

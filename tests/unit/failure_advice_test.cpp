@@ -191,7 +191,7 @@ TEST(FailureAdvice, TheAdviceStandsOnALineBeforeAvrdudesOwn) {
   EXPECT_EQ(ExplainReason("avrdude stk500_recv() error: programmer is not responding", russian),
             "Плата не отвечает: проверьте порт и тип платы.\navrdude stk500_recv() error: programmer is not responding");
   EXPECT_EQ(ExplainReason("avrdude stk500_recv() error: programmer is not responding", Texts(Language::kEnglish)),
-            "The board does not answer: check the port and the board type.\n"
+            "The board is not responding: check the port and the board type.\n"
             "avrdude stk500_recv() error: programmer is not responding");
   for (const Language language : {Language::kRussian, Language::kEnglish}) {
     EXPECT_EQ(ExplainReason("avrdude: something new", Texts(language)), "avrdude: something new");

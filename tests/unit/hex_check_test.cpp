@@ -330,11 +330,11 @@ TEST(CheckHex, SaysWhyAndWhatToDoInRussian) {
 TEST(CheckHex, SaysWhyAndWhatToDoInEnglish) {
   const Texts en(Language::kEnglish);
   EXPECT_EQ(HexFailureText({Kind::kTooLarge, 31000, 0}, kOldBootloaderRoom, en),
-            "The HEX file is larger than the board's memory: 31 000 of 30 720 bytes.\n"
+            "The HEX file does not fit in the board's flash: 31 000 bytes, 30 720 available.\n"
             "Make the sketch smaller or check the board type.");
   EXPECT_EQ(HexFailureText({Kind::kNotHex, 0, 12}, kOptibootRoom, en),
-            "The HEX file is not Intel HEX: line 12.\nChoose the HEX file the compiler built.");
-  EXPECT_EQ(SizeText(1234, 32256, en), "1 234 bytes of 32 256 (4 %)");
+            "The file is not in Intel HEX format: line 12.\nSelect the HEX file the compiler produced.");
+  EXPECT_EQ(SizeText(1234, 32256, en), "1 234 bytes of 32 256 (4%)");
 }
 
 TEST(CheckHex, NumbersAreGroupedByThousands) {

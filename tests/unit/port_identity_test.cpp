@@ -81,7 +81,7 @@ TEST(PortIdentity, ItemTextIsTheNameThenTheLabel) {
   const Texts ru(Language::kRussian);
   EXPECT_EQ(PortItemText({"COM8", R"(USB\VID_2341&PID_0043\A)", "", ""}, ru), "COM8 \xE2\x80\x94 Arduino Uno");
   EXPECT_EQ(PortItemText({"COM3", "", "", ""}, ru), "COM3");
-  EXPECT_EQ(PortItemText({"COM1", R"(ACPI\PNP0501\0)", "", ""}, Texts(Language::kEnglish)), "COM1 \xE2\x80\x94 computer's port");
+  EXPECT_EQ(PortItemText({"COM1", R"(ACPI\PNP0501\0)", "", ""}, Texts(Language::kEnglish)), "COM1 \xE2\x80\x94 built-in serial port");
 }
 
 }  // namespace

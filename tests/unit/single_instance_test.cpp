@@ -58,8 +58,8 @@ TEST(SingleInstance, AFolderWithoutAUsableIdentityIsNamedByItsPath) {
 // A file the running copy did not take is said with its path, in the tool's language.
 TEST(SingleInstance, AFileNotHandedOverIsSaidWithItsPath) {
   EXPECT_EQ(NotHandedOverText("C:\\fw\\blink.hex", Texts(Language::kEnglish)),
-            "Tamrik Uploader already runs from this folder, but did not take the file:\nC:\\fw\\blink.hex\nName the file "
-            "in its window.");
+            "Tamrik Uploader is already running from this folder, but it did not accept the file:\nC:\\fw\\blink.hex\n"
+            "Drop the file on its window.");
   EXPECT_EQ(NotHandedOverText("C:\\прошивки\\blink.hex", Texts(Language::kRussian)),
             "Tamrik Uploader уже запущен из этой папки, но не принял файл:\nC:\\прошивки\\blink.hex\nУкажите файл в "
             "его окне.");

@@ -52,7 +52,7 @@ TEST(Texts, FormatPutsTheValuesInOnePass) {
   EXPECT_EQ(ru.Format(TextId::kBothSpeeds, {"115200", "57600"}), "Плата не ответила ни на 115200, ни на 57600 бод.");
   // A value that holds a placeholder of its own (a folder named "%2") stays as it is.
   EXPECT_EQ(ru.Format(TextId::kWatchLost, {"C:\\%2\\"}), "Файл не отслеживается: C:\\%2\\");
-  EXPECT_EQ(Texts(Language::kEnglish).Format(TextId::kHexSize, {"1 234", "32 256", "4"}), "1 234 bytes of 32 256 (4 %)");
+  EXPECT_EQ(Texts(Language::kEnglish).Format(TextId::kHexSize, {"1 234", "32 256", "4"}), "1 234 bytes of 32 256 (4%)");
   // A value not given leaves its placeholder.
   EXPECT_EQ(ru.Format(TextId::kExitCode, {}), "avrdude завершился с кодом %1");
 }
