@@ -152,6 +152,36 @@ std::string Texts::Format(TextId id, std::initializer_list<std::string_view> val
   return out;
 }
 
+namespace {
+// How a language writes numbers.
+struct NumberStyle {
+  char thousands;               // between groups of three digits
+  std::string_view before_percent;  // between a number and its "%"
+};
+constexpr NumberStyle StyleOf(Language language) {
+  return language == Language::kEnglish ? NumberStyle{',', ""} : NumberStyle{' ', " "};
+}
+}  // namespace
+
+std::string Texts::Number(std::uint64_t n) const {
+  const char thousands = StyleOf(language_).thousands;
+  std::string digits;
+  int in_group = 0;
+  do {
+    if (in_group++ == 3) {
+      digits.insert(digits.begin(), thousands);
+      in_group = 1;
+    }
+    digits.insert(digits.begin(), static_cast<char>('0' + n % 10));
+    n /= 10;
+  } while (n != 0);
+  return digits;
+}
+
+std::string Texts::Percent(std::uint64_t n) const {
+  return Number(n).append(StyleOf(language_).before_percent).append("%");
+}
+
 std::optional<Language> LanguageNamed(std::string_view value) {
   value = TrimBlanks(value);
   if (value.size() != 2) return std::nullopt;

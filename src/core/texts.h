@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -109,6 +110,15 @@ class Texts {
   std::string_view operator[](TextId id) const;
   // The text with %1..%9 replaced by the values, in one pass (a value's own "%1" stays).
   std::string Format(TextId id, std::initializer_list<std::string_view> values) const;
+
+  // A quantity (bytes, a percentage) as the language writes it, thousands apart: "31 008" in
+  // Russian, "31,008" in English. Every shown quantity goes through it. Numbers that name
+  // something rather than count it (a line of a file, a baud rate, an exit code) are written
+  // plainly in both: "line 1234", "115200 baud".
+  std::string Number(std::uint64_t n) const;
+  // A percentage: "96 %" in Russian, "96%" in English. A text of the table that carries its
+  // own "%" after a %n (the HEX size) writes it the same way.
+  std::string Percent(std::uint64_t n) const;
 
  private:
   Language language_;

@@ -202,23 +202,9 @@ HexVerdict CheckHex(std::string_view file, std::uint32_t room) {
   return {HexVerdict::Kind::kTooLarge, size, 0};
 }
 
-std::string GroupDigits(std::uint64_t n) {
-  std::string digits;
-  int in_group = 0;
-  do {
-    if (in_group++ == 3) {
-      digits.insert(digits.begin(), ' ');
-      in_group = 1;
-    }
-    digits.insert(digits.begin(), static_cast<char>('0' + n % 10));
-    n /= 10;
-  } while (n != 0);
-  return digits;
-}
-
 std::string SizeText(std::uint32_t size, std::uint32_t room, const Texts& texts) {
   const std::uint64_t percent = room == 0 ? 0 : (std::uint64_t{size} * 100 + room / 2) / room;
-  return texts.Format(TextId::kHexSize, {GroupDigits(size), GroupDigits(room), GroupDigits(percent)});
+  return texts.Format(TextId::kHexSize, {texts.Number(size), texts.Number(room), texts.Number(percent)});
 }
 
 std::string HexFailureText(const HexVerdict& verdict, std::uint32_t room, const Texts& texts) {
@@ -226,17 +212,17 @@ std::string HexFailureText(const HexVerdict& verdict, std::uint32_t room, const 
     case HexVerdict::Kind::kFits:
       return {};
     case HexVerdict::Kind::kNotHex:
-      return texts.Format(TextId::kHexNotHex, {GroupDigits(verdict.line)});
+      return texts.Format(TextId::kHexNotHex, {std::to_string(verdict.line)});
     case HexVerdict::Kind::kUnreadable:
-      return texts.Format(TextId::kHexUnreadable, {GroupDigits(verdict.line)});
+      return texts.Format(TextId::kHexUnreadable, {std::to_string(verdict.line)});
     case HexVerdict::Kind::kSkipped:
-      return texts.Format(TextId::kHexSkipped, {GroupDigits(verdict.line)});
+      return texts.Format(TextId::kHexSkipped, {std::to_string(verdict.line)});
     case HexVerdict::Kind::kEeprom:
-      return texts.Format(TextId::kHexEeprom, {GroupDigits(verdict.line)});
+      return texts.Format(TextId::kHexEeprom, {std::to_string(verdict.line)});
     case HexVerdict::Kind::kUnfinished:
       return std::string(texts[TextId::kHexUnfinished]);
     case HexVerdict::Kind::kTooLarge:
-      return texts.Format(TextId::kHexTooLarge, {GroupDigits(verdict.size), GroupDigits(room)});
+      return texts.Format(TextId::kHexTooLarge, {texts.Number(verdict.size), texts.Number(room)});
     case HexVerdict::Kind::kWithBootloader:
       return std::string(texts[TextId::kHexWithBootloader]);
   }

@@ -51,12 +51,10 @@ inline constexpr std::uint32_t kEepromHexBase = 0x810000;
 // record counts as unfinished: the writer has not got further yet.
 HexVerdict CheckHex(std::string_view text, std::uint32_t room);
 
-// The number with its thousands apart: "32 256".
-std::string GroupDigits(std::uint64_t n);
-// What a good file takes of the room: "1 234 байт из 32 256 (4 %)".
+// What a good file takes of the room: "1 234 байт из 32 256 (4 %)", "1,234 bytes of 32,256 (4%)".
 std::string SizeText(std::uint32_t size, std::uint32_t room, const Texts& texts);
 // Why the file is not flashed, then on a line of its own what to do, for the failure status
-// (empty for kFits).
+// (empty for kFits). Line numbers are written plainly: "line 1234".
 std::string HexFailureText(const HexVerdict& verdict, std::uint32_t room, const Texts& texts);
 
 }  // namespace tamrik

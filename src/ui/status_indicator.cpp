@@ -100,7 +100,7 @@ void StatusIndicator::ShowProgress(const FlashProgress& progress) {
   if (progress.phase != FlashPhase::kNone) {
     text += " ";
     text += texts_[progress.phase == FlashPhase::kWriting ? TextId::kWritingWord : TextId::kVerifyingWord];
-    text += " " + std::to_string(progress.percent) + "%";
+    text += " " + texts_.Percent(progress.percent);
   }
   SetHint(text);
 }

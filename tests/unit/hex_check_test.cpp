@@ -323,6 +323,9 @@ TEST(CheckHex, SaysWhyAndWhatToDoInRussian) {
             "запись — с новой строки.");
   EXPECT_EQ(HexFailureText({Kind::kEeprom, 0, 80}, kOptibootRoom, ru),
             "HEX-файл с данными EEPROM: строка 80.\nВозьмите HEX-файл без EEPROM (avr-objcopy -R .eeprom).");
+  EXPECT_EQ(HexFailureText({Kind::kNotHex, 0, 1234}, kOptibootRoom, ru),
+            "HEX-файл не Intel HEX: строка 1234.\nУкажите HEX-файл, который собрал компилятор.")
+      << "a line number is not grouped";
   EXPECT_NE(HexFailureText({Kind::kUnfinished, 0, 3}, kOptibootRoom, ru), "");
   EXPECT_EQ(HexFailureText({Kind::kFits, 3, 0}, kOptibootRoom, ru), "");
 }
@@ -330,22 +333,40 @@ TEST(CheckHex, SaysWhyAndWhatToDoInRussian) {
 TEST(CheckHex, SaysWhyAndWhatToDoInEnglish) {
   const Texts en(Language::kEnglish);
   EXPECT_EQ(HexFailureText({Kind::kTooLarge, 31000, 0}, kOldBootloaderRoom, en),
-            "The HEX file does not fit in the board's flash: 31 000 bytes, 30 720 available.\n"
+            "The HEX file does not fit in the board's flash: 31,000 bytes, 30,720 available.\n"
             "Make the sketch smaller or check the board type.");
   EXPECT_EQ(HexFailureText({Kind::kNotHex, 0, 12}, kOptibootRoom, en),
             "The file is not in Intel HEX format: line 12.\nSelect the HEX file the compiler produced.");
-  EXPECT_EQ(SizeText(1234, 32256, en), "1 234 bytes of 32 256 (4%)");
+  EXPECT_EQ(HexFailureText({Kind::kSkipped, 0, 1234}, kOptibootRoom, en),
+            "avrdude would skip the record on line 1234 of the HEX file.\nRemove anything before the \":\" "
+            "(spaces, a byte order mark) and put each record on its own line.")
+      << "a line number is not grouped";
 }
 
-TEST(CheckHex, NumbersAreGroupedByThousands) {
+// What a flashed file takes of the board's room, its numbers as each language writes them.
+TEST(CheckHex, TheSizeIsWrittenAsTheLanguageWritesNumbers) {
+  const Texts ru(Language::kRussian), en(Language::kEnglish);
   const struct {
-    std::uint64_t n;
-    const char* text;
-  } cases[] = {{0, "0"}, {7, "7"}, {999, "999"}, {1000, "1 000"}, {32256, "32 256"}, {1234567, "1 234 567"}};
-  for (const auto& c : cases) EXPECT_EQ(GroupDigits(c.n), c.text);
-  EXPECT_EQ(SizeText(1234, 32256, Texts(Language::kRussian)), "1 234 байт из 32 256 (4 %)");
-  EXPECT_EQ(SizeText(32256, 32256, Texts(Language::kRussian)), "32 256 байт из 32 256 (100 %)");
-  EXPECT_EQ(SizeText(0, 30720, Texts(Language::kRussian)), "0 байт из 30 720 (0 %)");
+    std::uint32_t size, room;
+    const char* russian;
+    const char* english;
+  } cases[] = {
+      {1234, 32256, "1 234 байт из 32 256 (4 %)", "1,234 bytes of 32,256 (4%)"},
+      {31008, 32256, "31 008 байт из 32 256 (96 %)", "31,008 bytes of 32,256 (96%)"},
+      {32256, 32256, "32 256 байт из 32 256 (100 %)", "32,256 bytes of 32,256 (100%)"},
+      {0, 30720, "0 байт из 30 720 (0 %)", "0 bytes of 30,720 (0%)"},
+      {999, 1000, "999 байт из 1 000 (100 %)", "999 bytes of 1,000 (100%)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.english);
+    EXPECT_EQ(SizeText(c.size, c.room, ru), c.russian);
+    EXPECT_EQ(SizeText(c.size, c.room, en), c.english);
+    // The table's own "%" after the percentage is written as Texts::Percent writes it.
+    for (const Texts* texts : {&ru, &en}) {
+      const std::uint64_t percent = (std::uint64_t{c.size} * 100 + c.room / 2) / c.room;
+      EXPECT_TRUE(SizeText(c.size, c.room, *texts).ends_with("(" + texts->Percent(percent) + ")"));
+    }
+  }
 }
 
 }  // namespace

@@ -183,9 +183,9 @@ TEST_F(StatusIndicatorTest, ProgressShowsOnlyWhileFlashingAndGoesWithTheNextStat
   indicator_.ShowStatus(2);
   indicator_.ShowProgress({FlashPhase::kWriting, 42});
   EXPECT_EQ(view_.bars.back(), (FlashProgress{FlashPhase::kWriting, 42}));
-  EXPECT_EQ(view_.hints.back(), "Прошиваю ... запись 42%");
+  EXPECT_EQ(view_.hints.back(), "Прошиваю ... запись 42 %");
   indicator_.ShowProgress({FlashPhase::kVerifying, 100});
-  EXPECT_EQ(view_.hints.back(), "Прошиваю ... проверка 100%");
+  EXPECT_EQ(view_.hints.back(), "Прошиваю ... проверка 100 %");
   EXPECT_EQ(indicator_.frame_count(), 5u) << "the lightning goes on under the bar";
 
   indicator_.ShowStatus(3);
@@ -193,6 +193,16 @@ TEST_F(StatusIndicatorTest, ProgressShowsOnlyWhileFlashingAndGoesWithTheNextStat
   EXPECT_EQ(view_.hints.back(), "Готово.");
   indicator_.ShowProgress({FlashPhase::kVerifying, 100});
   EXPECT_EQ(view_.hints.back(), "Готово.") << "a late report changes nothing";
+}
+
+// The percentage is written as the tool's language writes it.
+TEST_F(StatusIndicatorTest, ProgressInEnglishHasNoBlankBeforeThePercentSign) {
+  StatusIndicator english{Spans(files_), view_, clock_, Texts(Language::kEnglish)};
+  english.ShowStatus(2);
+  english.ShowProgress({FlashPhase::kWriting, 42});
+  EXPECT_EQ(view_.hints.back(), "Flashing... writing 42%");
+  english.ShowProgress({FlashPhase::kVerifying, 100});
+  EXPECT_EQ(view_.hints.back(), "Flashing... verifying 100%");
 }
 
 TEST_F(StatusIndicatorTest, NotesFollowTheStatusTextOnLinesOfTheirOwnUntilTakenAway) {
@@ -205,7 +215,7 @@ TEST_F(StatusIndicatorTest, NotesFollowTheStatusTextOnLinesOfTheirOwnUntilTakenA
 
   indicator_.ShowStatus(2);
   indicator_.ShowProgress({FlashPhase::kWriting, 42});
-  EXPECT_EQ(view_.hints.back(), "Прошиваю ... запись 42%\nwatch line\nsettings line");
+  EXPECT_EQ(view_.hints.back(), "Прошиваю ... запись 42 %\nwatch line\nsettings line");
   indicator_.ShowFailure("why");
   EXPECT_EQ(view_.hints.back(), "Ошибка прошивки! why\nwatch line\nsettings line");
 

@@ -52,9 +52,38 @@ TEST(Texts, FormatPutsTheValuesInOnePass) {
   EXPECT_EQ(ru.Format(TextId::kBothSpeeds, {"115200", "57600"}), "Плата не ответила ни на 115200, ни на 57600 бод.");
   // A value that holds a placeholder of its own (a folder named "%2") stays as it is.
   EXPECT_EQ(ru.Format(TextId::kWatchLost, {"C:\\%2\\"}), "Файл не отслеживается: C:\\%2\\");
-  EXPECT_EQ(Texts(Language::kEnglish).Format(TextId::kHexSize, {"1 234", "32 256", "4"}), "1 234 bytes of 32 256 (4%)");
+  EXPECT_EQ(Texts(Language::kEnglish).Format(TextId::kHexSize, {"1,234", "32,256", "4"}), "1,234 bytes of 32,256 (4%)");
   // A value not given leaves its placeholder.
   EXPECT_EQ(ru.Format(TextId::kExitCode, {}), "avrdude завершился с кодом %1");
+}
+
+// Quantities as each language writes them: thousands apart by a blank in Russian, by a comma in
+// English; the percent sign after a blank in Russian, right after the digits in English.
+TEST(Texts, NumbersAreWrittenAsTheLanguageWritesThem) {
+  const Texts ru(Language::kRussian), en(Language::kEnglish);
+  const struct {
+    std::uint64_t n;
+    const char* russian;
+    const char* english;
+  } cases[] = {
+      {0, "0", "0"},
+      {7, "7", "7"},
+      {999, "999", "999"},
+      {1000, "1 000", "1,000"},
+      {31008, "31 008", "31,008"},
+      {100000, "100 000", "100,000"},
+      {1234567, "1 234 567", "1,234,567"},
+      {18446744073709551615u, "18 446 744 073 709 551 615", "18,446,744,073,709,551,615"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.english);
+    EXPECT_EQ(ru.Number(c.n), c.russian);
+    EXPECT_EQ(en.Number(c.n), c.english);
+  }
+  EXPECT_EQ(ru.Percent(96), "96 %");
+  EXPECT_EQ(en.Percent(96), "96%");
+  EXPECT_EQ(ru.Percent(0), "0 %");
+  EXPECT_EQ(en.Percent(100), "100%");
 }
 
 constexpr unsigned kRussianDisplay = 0x0419, kEnglishDisplay = 0x0409, kGermanDisplay = 0x0407,
