@@ -25,13 +25,14 @@ tamrik_ensure_packages() {
     -o DPkg::Lock::Timeout=600 "${missing[@]}" >/dev/null
 }
 
-# A display: the caller's, or a virtual one of our own that ends with the script.
+# A display: the caller's, or a virtual one of our own that ends with the script, of the size
+# in TAMRIK_SCREEN (1280x800 unless given).
 tamrik_ensure_display() {
   if [ -n "${DISPLAY:-}" ] && xdpyinfo >/dev/null 2>&1; then return 0; fi
   local n i
   for n in $(seq 91 140); do
     [ -e "/tmp/.X${n}-lock" ] || [ -e "/tmp/.X11-unix/X${n}" ] && continue
-    Xvfb ":$n" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    Xvfb ":$n" -screen 0 "${TAMRIK_SCREEN:-1280x800}x24" -nolisten tcp >/dev/null 2>&1 &
     TAMRIK_XVFB_PID=$!
     TAMRIK_XVFB_OWNER=$BASHPID
     for i in $(seq 1 100); do

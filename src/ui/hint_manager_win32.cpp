@@ -24,7 +24,9 @@ TTTOOLINFOW ToolOf(HWND control, wchar_t* text) {
 
 }  // namespace
 
-void HintManager::Attach(HWND control, std::string_view text) { hints_.push_back({control, std::string(text), {}, {}}); }
+void HintManager::Attach(HWND control, std::string_view text) {
+  hints_.push_back({control, std::string(text), HintLook::kShort, {}, {}});
+}
 
 void HintManager::MakeTooltips() {
   for (Hint& h : hints_)
@@ -55,33 +57,42 @@ void HintManager::Make(Hint& hint) const {
   ::SendMessageW(tooltip, TTM_SETTIPTEXTCOLOR, ToColorRef(HintSettings::kTextColour), 0);
   ::SendMessageW(tooltip, TTM_SETTIPBKCOLOR, ToColorRef(HintSettings::kBackgroundColour), 0);
   ::SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(HintSettings::kInitialDelayMs, 0));
-  ::SendMessageW(tooltip, TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(HintSettings::kShowTimeMs, 0));
   hint.tooltip.reset(tooltip);
   ApplyLooks(hint);
 }
 
-// The font, the widest line and the margins, for the current DPI; the old font is deleted
-// only once the tooltip holds the new one.
+// The font, the widest line, the showing time and the margins, for the current DPI; the old
+// font is deleted only once the tooltip holds the new one.
 void HintManager::ApplyLooks(Hint& hint) const {
   HWND tooltip = hint.tooltip.get();
   UniqueFont font = MakeFont({HintSettings::kFontFace, FontPixels(HintSettings::kFontPoints, dpi_)});
   ::SendMessageW(tooltip, WM_SETFONT, reinterpret_cast<WPARAM>(font.get()), FALSE);
   hint.font = std::move(font);
-  // -1 is no limit at all, not a length: it is not scaled.
-  const int max_width =
-      HintSettings::kMaxWidth < 0 ? HintSettings::kMaxWidth : ScaleToDpi(HintSettings::kMaxWidth, dpi_);
-  ::SendMessageW(tooltip, TTM_SETMAXTIPWIDTH, 0, max_width);
+  ApplyLayout(hint);
   const int margin = ScaleToDpi(HintSettings::kMargin, dpi_);
   RECT margins{margin, margin, margin, margin};
   ::SendMessageW(tooltip, TTM_SETMARGIN, 0, reinterpret_cast<LPARAM>(&margins));
 }
 
-void HintManager::SetText(HWND control, std::string_view text) {
+// With a width limit the control wraps at word breaks (DT_WORDBREAK); with none (-1) it
+// breaks only at the text's own line breaks. The showing time (TTDT_AUTOPOP) runs while the
+// mouse rests on the control.
+void HintManager::ApplyLayout(const Hint& hint) const {
+  const HintLayout layout = HintLayoutFor(hint.look, dpi_);
+  ::SendMessageW(hint.tooltip.get(), TTM_SETMAXTIPWIDTH, 0, layout.max_width);
+  ::SendMessageW(hint.tooltip.get(), TTM_SETDELAYTIME, TTDT_AUTOPOP, MAKELPARAM(layout.show_ms, 0));
+}
+
+void HintManager::SetText(HWND control, std::string_view text, HintLook look) {
   const auto hint = std::find_if(hints_.begin(), hints_.end(), [&](const Hint& h) { return h.control == control; });
   if (hint == hints_.end()) return;
   hint->text = text;
+  const bool new_look = hint->look != look;
+  hint->look = look;
   HWND tooltip = hint->tooltip.get();
   if (tooltip == nullptr) return;
+  // The layout first, so a tooltip on show is laid out once, for its new text.
+  if (new_look) ApplyLayout(*hint);
   std::wstring wide = Widen(text);
   TTTOOLINFOW ti = ToolOf(control, wide.data());
   ::SendMessageW(tooltip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "ui/hint_manager.h"
 #include "ui/main_window_layout.h"
 #include "win32/handle_win32.h"
 
@@ -31,8 +32,8 @@ class HintManager {
   void Attach(HWND control, std::string_view text);
   // Makes the tooltip windows not made yet.
   void MakeTooltips();
-  // Before its tooltip is made, the text is kept for it.
-  void SetText(HWND control, std::string_view text);
+  // Before its tooltip is made, the text is kept for it, and so is its look.
+  void SetText(HWND control, std::string_view text, HintLook look = HintLook::kShort);
   // A held tooltip is hidden and does not show until it is let go (a drop-down list's over
   // its open list, where the mouse is the list's).
   void Hold(HWND control, bool held);
@@ -43,11 +44,14 @@ class HintManager {
   struct Hint {
     HWND control;
     std::string text;
+    HintLook look = HintLook::kShort;
     UniqueFont font;        // outlives its tooltip window
     UniqueWindow tooltip;
   };
   void Make(Hint& hint) const;
   void ApplyLooks(Hint& hint) const;
+  // The width limit and the showing time of the hint's look at the current DPI.
+  void ApplyLayout(const Hint& hint) const;
   std::vector<Hint> hints_;
   int dpi_ = kDesignDpi;
 };

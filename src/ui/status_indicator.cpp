@@ -76,7 +76,8 @@ void StatusIndicator::SetHint(std::string_view text) {
   std::string shown = hint_;
   for (const std::string& note : notes_)
     if (!note.empty()) shown.append("\n").append(note);
-  view_.SetHintText(shown);
+  const bool to_read = index_ == kFailedStatus || shown.find('\n') != std::string::npos;
+  view_.SetHintText(shown, to_read ? HintLook::kReading : HintLook::kShort);
 }
 
 void StatusIndicator::SetNote(StatusNote note, std::string_view text) {

@@ -16,6 +16,7 @@
 #include "core/timer.h"
 #include "flash/flash_run.h"
 #include "ui/gif_decoder.h"
+#include "ui/hint_manager.h"
 
 namespace tamrik {
 
@@ -38,7 +39,8 @@ class StatusView {
   virtual ~StatusView() = default;
   // The whole logical screen of the animation (0x00RRGGBB, rows top down); the view keeps a copy.
   virtual void ShowPicture(std::span<const std::uint32_t> pixels, int width, int height) = 0;
-  virtual void SetHintText(std::string_view text) = 0;
+  // The tooltip's text, laid out as a short hint or as a text to read.
+  virtual void SetHintText(std::string_view text, HintLook look) = 0;
   // A thin bar along the lower edge of the picture, coloured by the phase; none for kNone.
   virtual void ShowProgressBar(const FlashProgress& progress) = 0;
 };
@@ -90,7 +92,8 @@ class StatusIndicator : public FlashStatusSink {
   std::optional<GifAnimation> Animation(int index);
   void ShowFrame(std::size_t k);
   void OnFrameTimeOver();
-  // The tooltip: the status's own text, then the notes.
+  // The tooltip: the status's own text, then the notes. A failure's, and one with a line
+  // under the status (a detail, a note), is a text to read; a status alone is a short hint.
   void SetHint(std::string_view text);
 
   Streams streams_;

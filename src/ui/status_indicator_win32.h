@@ -26,8 +26,8 @@ class StatusImageView final : public StatusView {
   }
   // The text is also the picture's window text, so screen readers and other programs can
   // read the state.
-  void SetHintText(std::string_view text) override {
-    hints_.SetText(image_.hwnd(), text);
+  void SetHintText(std::string_view text, HintLook look) override {
+    hints_.SetText(image_.hwnd(), text, look);
     image_.SetText(text);
   }
   void ShowProgressBar(const FlashProgress& progress) override { image_.ShowProgressBar(progress); }

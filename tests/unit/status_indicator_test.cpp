@@ -33,12 +33,16 @@ class FakeStatusView : public StatusView {
     EXPECT_EQ(width, side);
     EXPECT_EQ(height, side);
   }
-  void SetHintText(std::string_view text) override { hints.emplace_back(text); }
+  void SetHintText(std::string_view text, HintLook look) override {
+    hints.emplace_back(text);
+    looks.push_back(look);
+  }
   void ShowProgressBar(const FlashProgress& progress) override { bars.push_back(progress); }
 
   int side = 50;  // the pictures' size the indicator is expected to show
   std::vector<Pixels> pictures;
   std::vector<std::string> hints;
+  std::vector<HintLook> looks;  // one for each of hints
   std::vector<FlashProgress> bars;
 };
 
@@ -193,6 +197,31 @@ TEST_F(StatusIndicatorTest, ProgressShowsOnlyWhileFlashingAndGoesWithTheNextStat
   EXPECT_EQ(view_.hints.back(), "Готово.");
   indicator_.ShowProgress({FlashPhase::kVerifying, 100});
   EXPECT_EQ(view_.hints.back(), "Готово.") << "a late report changes nothing";
+}
+
+// A status alone is a short hint; a failure, and a status with a line under it (the size of
+// the flashed file, a note), is a text to read: wrapped and shown for longer.
+TEST_F(StatusIndicatorTest, AFailureAndLinesUnderTheStatusAreTextsToRead) {
+  indicator_.ShowStatus(0);
+  EXPECT_EQ(view_.looks.back(), HintLook::kShort);
+  indicator_.ShowStatus(2);
+  indicator_.ShowProgress({FlashPhase::kWriting, 42});
+  EXPECT_EQ(view_.looks.back(), HintLook::kShort) << "the progress stands on the status's line";
+  indicator_.ShowFailure("avrdude: ser_open(): can't open device \"\\\\.\\COM9\"");
+  EXPECT_EQ(view_.looks.back(), HintLook::kReading);
+  indicator_.ShowFailure("");
+  EXPECT_EQ(view_.looks.back(), HintLook::kReading) << "a failure without a reason too";
+  indicator_.ShowStatus(3);
+  EXPECT_EQ(view_.looks.back(), HintLook::kShort) << "the failure's look goes with it";
+  indicator_.ShowDetail("1 234 байт из 32 256 (4 %)");
+  EXPECT_EQ(view_.looks.back(), HintLook::kReading);
+  indicator_.ShowStatus(0);
+  EXPECT_EQ(view_.looks.back(), HintLook::kShort);
+  indicator_.SetNote(StatusNote::kWatch, "watch line");
+  EXPECT_EQ(view_.looks.back(), HintLook::kReading);
+  indicator_.SetNote(StatusNote::kWatch, "");
+  EXPECT_EQ(view_.looks.back(), HintLook::kShort) << "the note taken away";
+  EXPECT_EQ(view_.looks.size(), view_.hints.size());
 }
 
 // The percentage is written as the tool's language writes it.

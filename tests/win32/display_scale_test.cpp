@@ -170,6 +170,9 @@ TEST_F(DisplayScaleTest, DpiChangedLaysTheWindowOutAtTheNewScale) {
   ::GetWindowRect(window_.hwnd(), &before);
   std::vector<RECT> controls_before;
   for (const ControlSpec& spec : kControls) controls_before.push_back(RectInParent(window_.control(spec.id)));
+  status_.ShowFailure("avrdude: why");  // its tooltip a text to read
+  HWND status_tip = window_.hints().TooltipOf(window_.status_image().hwnd());
+  ASSERT_NE(status_tip, nullptr);
 
   for (const int dpi : {120, 144, 192, 106, first}) {
     SCOPED_TRACE("to " + std::to_string(dpi));
@@ -185,6 +188,8 @@ TEST_F(DisplayScaleTest, DpiChangedLaysTheWindowOutAtTheNewScale) {
     EXPECT_EQ(after.top, suggested.top);
     EXPECT_EQ(after.bottom - after.top, ScaleToDpi(FormGeometry::kHeight, dpi));
     ExpectLaidOutAt(dpi);
+    EXPECT_EQ(::SendMessageW(status_tip, TTM_GETMAXTIPWIDTH, 0, 0), ScaleToDpi(HintSettings::kReadingWidth, dpi))
+        << "a failure's tooltip wraps at the reading width of the new scale";
   }
   RECT back;
   ::GetWindowRect(window_.hwnd(), &back);

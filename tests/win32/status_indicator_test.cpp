@@ -91,6 +91,56 @@ TEST_F(StatusIndicatorTest, OnlyTheLightningRunsATimer) {
   EXPECT_TRUE(TimerMessagesFor(450).empty()) << "the frame timer stops with the lightning";
 }
 
+// A failure's tooltip is a text to read: the control wraps it at the reading width, and it
+// stays 30 s while the mouse rests on the picture. A status alone is a short hint again: one
+// line per line of its text, 5 s.
+TEST_F(StatusIndicatorTest, AFailuresTooltipWrapsAtAReadableWidthAndStaysLonger) {
+  window_.Show();
+  ::SetForegroundWindow(window_.hwnd());
+  HWND image = window_.status_image().hwnd();
+  HWND tip = window_.hints().TooltipOf(image);
+  ASSERT_NE(tip, nullptr);
+  const auto width_limit = [&] { return static_cast<int>(::SendMessageW(tip, TTM_GETMAXTIPWIDTH, 0, 0)); };
+  const auto show_time = [&] { return static_cast<int>(::SendMessageW(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0)); };
+  status_.ShowStatus(TData(0));
+  EXPECT_EQ(width_limit(), -1);
+  EXPECT_EQ(show_time(), 5000);
+
+  // The longest advice there is, avrdude's line and the line about the whole output.
+  const Texts ru(Language::kRussian);
+  const std::string advice(ru[TextId::kAdviceProgrammer]);
+  status_.ShowFailure(advice + "\navrdude: Can't find programmer id \"arduinox\"\n" + std::string(ru[TextId::kWholeOutput]));
+  const int limit = ScaleToDpi(HintSettings::kReadingWidth, window_.dpi());
+  EXPECT_EQ(width_limit(), limit);
+  EXPECT_EQ(show_time(), HintSettings::kReadingTimeMs);
+
+  RECT picture;
+  ::GetWindowRect(image, &picture);
+  testing::MouseTo(picture.left + 20, picture.top + 20);
+  ASSERT_TRUE(testing::PumpUntil([&] { return ::IsWindowVisible(tip) != FALSE; }, 5000)) << "the tooltip shows";
+  RECT shown;
+  ::GetWindowRect(tip, &shown);
+  HDC dc = ::GetDC(tip);
+  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(tip, WM_GETFONT, 0, 0)));
+  TEXTMETRICW metrics{};
+  ::GetTextMetricsW(dc, &metrics);
+  SIZE one_line{};
+  const std::wstring wide_advice = Widen(advice);
+  ::GetTextExtentPoint32W(dc, wide_advice.c_str(), static_cast<int>(wide_advice.size()), &one_line);
+  ::SelectObject(dc, old);
+  ::ReleaseDC(tip, dc);
+  ASSERT_GT(one_line.cx, 2 * limit) << "the advice alone is more than two lines wide";
+  EXPECT_LE(shown.right - shown.left, limit + ScaleToDpi(16, window_.dpi())) << "no wider than the limit and its frame";
+  // Three lines of its own, and the advice wraps onto at least two more.
+  EXPECT_GE(shown.bottom - shown.top, 5 * metrics.tmHeight);
+
+  testing::MouseTo(picture.left + 400, picture.top + 300);
+  testing::PumpUntil([&] { return !::IsWindowVisible(tip); }, 5000);
+  status_.ShowStatus(TData(0));
+  EXPECT_EQ(width_limit(), -1) << "a status alone is a short hint again";
+  EXPECT_EQ(show_time(), 5000);
+}
+
 // Writes the window as it looks on the screen into a 24-bit BMP file.
 void SaveWindowShot(HWND hwnd, const std::wstring& path) {
   RECT rc;
