@@ -172,7 +172,7 @@ if(BUILD_TESTING)
     target_link_options(e2e_tests PRIVATE ${TAMRIK_STATIC_LINK})
     # Where the Linux helpers the tests start under Wine lie (the X drag client).
     target_compile_definitions(e2e_tests PRIVATE TAMRIK_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-    add_dependencies(e2e_tests tamrik_uploader ${TAMRIK_DOUBLE_TARGETS})
+    add_dependencies(e2e_tests tamrik_uploader status_watch ${TAMRIK_DOUBLE_TARGETS})
     # The tests read the tool's Russian texts: they run, and start the tool, under the display
     # language of a Russian Windows on every machine.
     set_target_properties(e2e_tests PROPERTIES CROSSCOMPILING_EMULATOR

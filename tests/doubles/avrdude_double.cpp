@@ -1,9 +1,13 @@
 // A stand-in for avrdude.exe in the tests: it records how it was started and plays a script.
 //
-// Beside itself it appends one line per start to avrdude.log (UTF-8): the start time in ms of
-// the system clock, the process id, its console window ("none", "hidden" or "visible"), the
-// current folder and the whole command line, separated by tabs. Then it plays avrdude.script
-// from the same folder (read whole at the start), one command a line:
+// It reads avrdude.script from the same folder whole and closes it, then appends one line per
+// start to avrdude.log beside itself (UTF-8): the start time in ms of the system clock, the
+// process id, its console window ("none", "hidden" or "visible"), the current folder and the
+// whole command line, separated by tabs. So a start in the log means its script has been read:
+// a test that sees it may write the next run's script at once. (Logged before the read, a test
+// writing the next script then met a stand-in still reading this one: its write was refused
+// as a sharing violation, or this start played the next run's script.)
+// Then it plays the script, one command a line:
 //   wait MS              pause
 //   err TEXT             write TEXT to the error stream (\n, \r, \t, \xNN and \\ escapes)
 //   hashes N MS          write N "#" one at a time, MS apart (avrdude's progress in a pipe)
@@ -76,21 +80,24 @@ int wmain() {
   const std::wstring folder = Folder();
   wchar_t cwd[MAX_PATH * 4] = {};
   ::GetCurrentDirectoryW(MAX_PATH * 4, cwd);
-  {
-    std::ofstream log(std::filesystem::path(folder + L"\\avrdude.log"), std::ios::app | std::ios::binary);
-    log << NowMs() << '\t' << ::GetCurrentProcessId() << '\t' << ConsoleWindow() << '\t'
-        << Narrow(cwd) << '\t' << Narrow(::GetCommandLineW()) << '\n';
-  }
-  // The script is read whole and closed at once: a test may write the next run's script while
-  // this run still plays (or hangs).
+  const unsigned long long started = NowMs();
   std::stringstream script;
+  bool scripted = false;
   {
     std::ifstream file(std::filesystem::path(folder + L"\\avrdude.script"), std::ios::binary);
-    if (!file) {
-      WriteErr("avrdude done.  Thank you.\n");
-      return 0;
+    if (file) {
+      script << file.rdbuf();
+      scripted = true;
     }
-    script << file.rdbuf();
+  }
+  {
+    std::ofstream log(std::filesystem::path(folder + L"\\avrdude.log"), std::ios::app | std::ios::binary);
+    log << started << '\t' << ::GetCurrentProcessId() << '\t' << ConsoleWindow() << '\t' << Narrow(cwd) << '\t'
+        << Narrow(::GetCommandLineW()) << '\n';
+  }
+  if (!scripted) {
+    WriteErr("avrdude done.  Thank you.\n");
+    return 0;
   }
   std::string line;
   while (std::getline(script, line)) {

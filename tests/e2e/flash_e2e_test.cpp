@@ -204,14 +204,15 @@ TEST(FlashRun, AnAvrdudeThatWillNotEndHangsNeitherTheNextRunNorTheClose) {
   ClickStatus(tool.main);
   ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 1; }));
 
-  WriteFileBytes(script, "err avrdude done.  Thank you.\\n\nexit 0\n");
+  // The start is logged once the stand-in has read its script: the next run's may be written.
+  ASSERT_TRUE(WriteFileBytes(script, "err avrdude done.  Thank you.\\n\nexit 0\n"));
   ClickStatus(tool.main);
   ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 2; })) << "the next run starts";
   EXPECT_TRUE(tool.WaitForStatus(kDone)) << Narrow(StatusTextOf(tool.main));
   DWORD_PTR result = 0;
   EXPECT_NE(::SendMessageTimeoutW(tool.main, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result), 0) << "the window answers";
 
-  WriteFileBytes(script, undying);
+  ASSERT_TRUE(WriteFileBytes(script, undying));
   ClickStatus(tool.main);
   ASSERT_TRUE(WaitUntil([&] { return tool.folder.AvrdudeStarts().size() == 3; }));
   ::PostMessageW(tool.main, WM_CLOSE, 0, 0);

@@ -297,11 +297,19 @@ std::string FileBytes(const std::wstring& path) {
   return bytes;
 }
 
-void WriteFileBytes(const std::wstring& path, const std::string& bytes) {
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes) {
   HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+  if (f == INVALID_HANDLE_VALUE) {
+    // Error 32 (sharing violation): another process has the file open.
+    std::fprintf(stderr, "cannot write %s: error %lu\n", Narrow(path).c_str(), ::GetLastError());
+    return false;
+  }
   DWORD put = 0;
-  ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr);
+  const bool written =
+      ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &put, nullptr) && put == bytes.size();
+  if (!written) std::fprintf(stderr, "cannot write %s: error %lu\n", Narrow(path).c_str(), ::GetLastError());
   ::CloseHandle(f);
+  return written;
 }
 
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms) {

@@ -114,9 +114,10 @@ RECT RectOf(HWND hwnd);
 int HeightOf(HWND hwnd);
 // The visible top-level windows that belong to a process.
 std::vector<HWND> VisibleWindowsOf(DWORD pid);
-// A whole file's bytes (empty when it cannot be read), and a file made of these bytes.
+// A whole file's bytes (empty when it cannot be read), and a file made of these bytes: false,
+// and why on the error stream, when it cannot be written (another process holds it open).
 std::string FileBytes(const std::wstring& path);
-void WriteFileBytes(const std::wstring& path, const std::string& bytes);
+bool WriteFileBytes(const std::wstring& path, const std::string& bytes);
 // Polls the condition until it holds or the (generous) timeout passes.
 bool WaitUntil(const std::function<bool()>& condition, DWORD timeout_ms = 20000);
 

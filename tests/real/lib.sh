@@ -101,6 +101,13 @@ real_wait() {
   sed 's/^/    /' "$dir/status.log" >&2
   # What the status watch itself said (no window found, or none that answered).
   [ -s "$dir/status.err" ] && sed 's/^/    status watch: /' "$dir/status.err" >&2
+  # What each simulated board did last, its LED aside: a reset that no flash followed is an
+  # avrdude that opened the port and never got the bootloader's answer.
+  local log
+  for log in "${REAL_WORK:-/nonexistent}"/com*.log; do
+    [ -s "$log" ] || continue
+    grep -v ': LED ' "$log" | tail -n 8 | sed "s/^/    $(basename "$log" .log) /" >&2
+  done
   return 1
 }
 

@@ -6,7 +6,11 @@
 // Without --wait, the program ends when no tool window is found; with it, it waits for one.
 // Either way it begins once the window is ready to be read: the tool makes its window hidden
 // and its controls after it, so a window found at once may not have its status picture yet.
-// It ends when the window it watched is gone.
+// It ends when the window it watched is gone, and only then: a window that does not answer a
+// read within a second is still there, its thread busy for a moment (on a loaded machine a
+// moment can pass a second), and the changes after it are still written. Each such stretch is
+// told on the error stream ("HH:MM:SS.mmm status_watch: ..."), so a status that does not come
+// shows whether the tool was answering.
 // With --notice it only sends the tool's window the system's "devices changed" notice, as
 // Windows does when a device is plugged in or out, and ends.
 // With --port PREFIX it waits (30 s at most) until the tool's port list holds items and its
@@ -30,6 +34,7 @@ constexpr int kStatusId = static_cast<int>(tamrik::ControlId::StatusImage);
 constexpr int kPortListId = static_cast<int>(tamrik::ControlId::PortCombo);
 constexpr DWORD kPortWaitMs = 30000;
 constexpr DWORD kPollMs = 50;
+constexpr UINT kReadTimeoutMs = 1000;  // a read of the status text waits this long for an answer
 
 // Writes the bytes as they are: to a pipe or a file they arrive as UTF-8.
 void Write(const std::string& line) {
@@ -38,33 +43,38 @@ void Write(const std::string& line) {
   WriteFile(out, line.data(), static_cast<DWORD>(line.size()), &written, nullptr);
 }
 
-void Print(const std::string& text) {
+std::string Stamp() {
   SYSTEMTIME t;
   GetLocalTime(&t);
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%02u:%02u:%02u.%03u ", t.wHour, t.wMinute, t.wSecond,
                 t.wMilliseconds);
-  std::string line = std::string(stamp) + "tool: ";
+  return stamp;
+}
+
+void Print(const std::string& text) {
+  const std::string stamp = Stamp();
+  std::string line = stamp + "tool: ";
   // A reason on further lines is indented under the first.
   for (char c : text) {
     if (c == '\r') continue;
     line += c;
-    if (c == '\n') line += std::string(std::strlen(stamp) + 6, ' ');
+    if (c == '\n') line += std::string(stamp.size() + 6, ' ');
   }
   Write(line + "\n");
 }
 
-// The status text, or false when the window does not answer (gone, or hung).
+// The status text, or false when the window does not answer (gone, busy or hung).
 bool ReadStatus(HWND main, std::wstring& text) {
   HWND status = GetDlgItem(main, kStatusId);
   if (status == nullptr) return false;
   DWORD_PTR length = 0;
-  if (!SendMessageTimeoutW(status, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 1000, &length))
+  if (!SendMessageTimeoutW(status, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, kReadTimeoutMs, &length))
     return false;
   std::wstring buffer(static_cast<std::size_t>(length) + 1, L'\0');
   DWORD_PTR copied = 0;
   if (!SendMessageTimeoutW(status, WM_GETTEXT, buffer.size(),
-                           reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, 1000,
+                           reinterpret_cast<LPARAM>(buffer.data()), SMTO_ABORTIFHUNG, kReadTimeoutMs,
                            &copied))
     return false;
   buffer.resize(static_cast<std::size_t>(copied));
@@ -156,13 +166,23 @@ int main(int argc, char** argv) {
   }
   std::wstring shown;
   bool first = true;
-  for (;;) {
+  bool answering = true;
+  while (IsWindow(main)) {
     std::wstring text;
-    if (!IsWindow(main) || !ReadStatus(main, text)) break;
-    if (first ? !text.empty() : text != shown) {
-      Print(tamrik::win32::Narrow(text));
-      shown = text;
-      first = false;
+    if (!ReadStatus(main, text)) {
+      if (answering && IsWindow(main)) {
+        std::fprintf(stderr, "%sstatus_watch: the window did not answer within %u ms; still watching\n",
+                     Stamp().c_str(), kReadTimeoutMs);
+        std::fflush(stderr);
+      }
+      answering = false;
+    } else {
+      answering = true;
+      if (first ? !text.empty() : text != shown) {
+        Print(tamrik::win32::Narrow(text));
+        shown = text;
+        first = false;
+      }
     }
     Sleep(kPollMs);
   }
