@@ -159,9 +159,12 @@ void FlashRunner::OnHexRead(std::uint32_t id, const std::optional<std::string>& 
 void FlashRunner::OnHexRewritten() {
   switch (state_) {
     case FlashRunState::kReading:
-    case FlashRunState::kHiddenReading:
       read_.stale = true;  // the bytes on their way may be the older file's
-      [[fallthrough]];
+      break;
+    case FlashRunState::kHiddenReading:
+      read_.stale = true;
+      rewritten_ = true;
+      break;
     case FlashRunState::kHidden:
     case FlashRunState::kHiddenRefused:
     case FlashRunState::kStalled:
