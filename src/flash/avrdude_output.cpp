@@ -221,13 +221,14 @@ void AvrdudeOutputReader::OnLineByte(char c) {
 void AvrdudeOutputReader::EndLine() {
   const bool error = bar_ == Bar::kNone && IsErrorLine(line_);
   const std::string words = ReasonWords(line_);
-  if (bar_ != Bar::kNone || HoldsAny(words, kAnsweredWords)) {
+  const bool answering = bar_ != Bar::kNone || HoldsAny(words, kAnsweredWords);
+  if (answering) {
     answered_ = true;
     // avrdude tried again and the board answered: what failed later is the reason.
     if (std::exchange(reason_unanswered_, false)) reason_.clear();
   }
   if (contact_ == Contact::kWaiting) {
-    if (bar_ != Bar::kNone || HoldsAny(words, kAnsweredWords)) {
+    if (answering) {
       contact_ = Contact::kAnswered;
     } else if (HoldsAny(words, kNoAnswerWords)) {
       contact_ = Contact::kUnanswered;

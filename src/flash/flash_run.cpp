@@ -291,7 +291,7 @@ void FlashRunner::OnStartTimeOver() {
       Readable(twin_only ? parts_.board->LineAtBaud(BoardAt(twin)->baud) : parts_.parameters(), failure);
   if (!line) return Refuse(failure);
   if (decision_.hidden) return LaunchHidden(*line, twin_only ? twin : -1, twin_only ? -1 : twin);
-  LaunchConsole(*line);
+  LaunchConsole(*line, twin_only ? twin : -1);
 }
 
 std::optional<std::string> FlashRunner::StartHidden(const std::string& line, HiddenRun run) {
@@ -312,7 +312,6 @@ void FlashRunner::LaunchHidden(const std::string& line, int tried_twin, int twin
     whole_output_ = *program + "\r\n";
     version_at_ = program->size();
   }
-  rewritten_ = false;  // this avrdude reads the file as it is now
   if (const std::optional<std::string> error = StartHidden(line, HiddenRun{0, twin, tried_twin, false})) {
     Enter(FlashRunState::kIdle);
     return parts_.status.ShowFailure(*error);
@@ -320,8 +319,7 @@ void FlashRunner::LaunchHidden(const std::string& line, int tried_twin, int twin
   Enter(FlashRunState::kHidden);
 }
 
-void FlashRunner::LaunchConsole(const std::string& line) {
-  rewritten_ = false;
+void FlashRunner::LaunchConsole(const std::string& line, int tried_twin) {
   const AvrdudeExit exit = parts_.launcher.RunConsole(line);
   if (exit.start_error) {
     Enter(FlashRunState::kIdle);
@@ -332,7 +330,7 @@ void FlashRunner::LaunchConsole(const std::string& line) {
     return parts_.status.ShowFailure(FlashReasons::ExitCode(texts_, exit.exit_code));
   }
   Enter(FlashRunState::kDone);
-  ShowDone(decision_.twin_only ? TwinOfBoard() : -1);
+  ShowDone(tried_twin);
   done_timer_->Start();
 }
 
@@ -368,14 +366,13 @@ void FlashRunner::OnHiddenNoAnswer(std::uint32_t run_id, const std::string& outp
   // The report was posted; avrdude kept trying meanwhile and may have reached the board.
   if (parts_.launcher.HiddenAnswered()) return;
   whole_output_ += output + "\r\n";
+  parts_.launcher.StopHidden();
   const Board& board = *BoardAt(BoardAt(twin)->twin);
   if (decision_.twin_verdict && decision_.twin_verdict->kind != HexVerdict::Kind::kFits) {
-    parts_.launcher.StopHidden();
     return HiddenEnded(false, FlashReasons::TwinCannotHold(texts_, board, *BoardAt(twin)) + "\n" +
                                   HexFailureText(*decision_.twin_verdict, RoomOf(twin), texts_) + "\n" +
                                   std::string(texts_[TextId::kWholeOutput]));
   }
-  parts_.launcher.StopHidden();
   std::string failure;
   const std::optional<std::string> line = Readable(parts_.board->LineAtBaud(BoardAt(twin)->baud), failure);
   if (!line) return HiddenEnded(false, failure);

@@ -310,7 +310,7 @@ class FlashRunner {
   std::optional<std::string> StartHidden(const std::string& line, HiddenRun run);
   void OnStartTimeOver();
   void LaunchHidden(const std::string& line, int tried_twin, int twin);
-  void LaunchConsole(const std::string& line);
+  void LaunchConsole(const std::string& line, int tried_twin);
   void OnDoneTimeOver();
   void OnStalled();
 
@@ -327,7 +327,8 @@ class FlashRunner {
   Decision decision_;  // from the verdict on: kStartPending, then the run
   HiddenRun run_;      // kHidden, kHiddenReading, kHiddenRefused, kStalled
   std::string refusal_;  // kHiddenRefused
-  // The HEX file was rewritten after the held or last avrdude had started (kHidden..., kDone).
+  // The HEX file was rewritten after the held or last avrdude had started (kHidden..., kDone);
+  // cleared when a run begins, as avrdude reads the file as it is when it starts.
   bool rewritten_ = false;
   bool board_noted_ = false;  // the note says a twin was chosen, until the next run begins
   std::uint32_t next_run_id_ = 1;

@@ -62,23 +62,17 @@ std::optional<std::string> PortList::SelectFirstPick(std::span<const SerialPort>
   if (!first_pick_) {
     const std::optional<std::size_t> board = OnlyKnownBoard(ports_);
     if (board) {
-      first_pick_ = ports_[*board];
+      first_pick_ = ports_[*board].name;
+      stored_ = ports_[*board];
       parts_.list.Select(static_cast<int>(*board));
     }
     return std::nullopt;
   }
   // The board picked is kept as a stored port is: selected while it is listed, followed only
   // by its serial number, and otherwise missing, never replaced by another board.
-  for (std::size_t i = 0; i < ports_.size(); ++i) {
-    if (ports_[i].name != first_pick_->name) continue;
-    parts_.list.Select(static_cast<int>(i));
-    return std::nullopt;
-  }
-  const std::optional<std::size_t> followed = FollowedPort(before, ports_, *first_pick_);
-  parts_.list.Select(followed ? static_cast<int>(*followed) : -1);
-  if (!followed) return std::nullopt;
-  first_pick_ = ports_[*followed];
-  return first_pick_->name;
+  const std::optional<std::string> followed = SelectStored(*first_pick_, before);
+  if (followed) first_pick_ = followed;
+  return followed;
 }
 
 std::optional<std::string> PortList::SelectStored(const std::string& stored, std::span<const SerialPort> before) {
@@ -121,7 +115,7 @@ std::string PortList::Port() const {
 std::string PortList::MissingPort() const {
   if (!listed_ || SelectedPort() != nullptr) return {};
   const std::string stored = ToText(ReadSetting(parts_.store, kPortSetting));
-  if (stored.empty() && first_pick_) return first_pick_->name;
+  if (stored.empty() && first_pick_) return *first_pick_;
   return PortNumber(stored) ? PortNameUpper(stored) : std::string();
 }
 

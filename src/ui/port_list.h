@@ -108,8 +108,9 @@ class PortList {
   std::uint32_t scan_id_ = 0;
   bool listed_ = false;               // a scan has ended at least once
   std::vector<SerialPort> ports_;     // the list's ports, item by item
-  std::optional<SerialPort> stored_;  // the stored port as it was last listed
-  std::optional<SerialPort> first_pick_;  // with no port stored: the one known board selected
+  // The stored port (or, with none stored, the first pick) as it was last listed.
+  std::optional<SerialPort> stored_;
+  std::optional<std::string> first_pick_;  // with no port stored: the one known board selected
 };
 
 }  // namespace tamrik
