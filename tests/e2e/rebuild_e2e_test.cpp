@@ -117,7 +117,10 @@ TEST(Rebuilds, ARefusedRebuildLetsTheWriteInProgressFinishThenSaysSo) {
 
   std::ofstream(hex, std::ios::binary) << "this is no Intel HEX\n";  // the next build
   ASSERT_TRUE(WaitUntil([&] { return StatusTextOf(main) == StatusTexts::kChanged; }, 5000));
-  ::Sleep(4000);  // past the auto-flash delay and the file's check: a refusal would have ended it
+  // The refusal that waits for the write shows no sign of its own: it comes 2 s after the
+  // rewrite (the auto-flash delay) and a file read later. 8 s leave a loaded machine room;
+  // had it ended the write, it would have by then.
+  ::Sleep(8000);
   EXPECT_TRUE(ProcessRuns(writing)) << "the write goes on";
   EXPECT_EQ(StatusTextOf(main), StatusTexts::kChanged) << Narrow(StatusTextOf(main));
 
