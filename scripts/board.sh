@@ -6,7 +6,8 @@
 #                                               this shell's output (or TAMRIK_BOARD_LOG)
 #   tamrik_board_stop N                         stops it and removes the link
 #   tamrik_port_listed N on|off                 enters COM<N> into the system's list of
-#                                               serial ports, or takes it out
+#                                               serial ports, or takes it out (status 1
+#                                               when the list does not take it)
 #
 # The process id is kept in build/board/comN.pid, so another shell can stop it.
 
@@ -37,7 +38,7 @@ tamrik_board_start() {
   local pid=$! i
   echo "$pid" >"$pidfile"
   for i in $(seq 1 100); do
-    case "$(readlink "$link" 2>/dev/null)" in /dev/pts/*) tamrik_port_listed "$n" on; return 0 ;; esac
+    case "$(readlink "$link" 2>/dev/null)" in /dev/pts/*) tamrik_port_listed "$n" on; return ;; esac
     kill -0 "$pid" 2>/dev/null || break
     sleep 0.05
   done
@@ -50,7 +51,7 @@ tamrik_board_stop() {
   local n=${1:?port number} pidfile pid i
   pidfile=$(tamrik_board_pidfile "$n")
   [ -f "$pidfile" ] || return 0
-  tamrik_port_listed "$n" off
+  tamrik_port_listed "$n" off || true
   pid=$(cat "$pidfile")
   rm -f "$pidfile"
   # Only our own simulation: the process id must still belong to uno_sim.
@@ -70,13 +71,25 @@ tamrik_board_stop() {
 
 # Every serial driver enters its ports into HKLM\HARDWARE\DEVICEMAP\SERIALCOMM, the list the
 # tool shows; Wine enters none for a port linked by hand, so the board's is entered as a driver
-# would. The key is volatile: it goes with the Wine server.
+# would. The key is volatile: it goes with the Wine server. The entry is read back: a change
+# that did not take is said with what reg said and made once more, and fails (status 1) when
+# the second one does not take either.
 tamrik_port_listed() {
-  local n=${1:?port number} key='HKLM\HARDWARE\DEVICEMAP\SERIALCOMM'
+  local n=${1:?port number} want=${2:-on} key='HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' name said try
+  name="\\Device\\TamrikBoard$n"
   [ -n "${WINEPREFIX:-}" ] || return 0
-  if [ "${2:-on}" = on ]; then
-    wine reg add "$key" /v "\\Device\\TamrikBoard$n" /t REG_SZ /d "COM$n" /f >/dev/null 2>&1 || true
-  else
-    wine reg delete "$key" /v "\\Device\\TamrikBoard$n" /f >/dev/null 2>&1 || true
-  fi
+  for try in 1 2; do
+    if [ "$want" = on ]; then
+      said=$(wine reg add "$key" /v "$name" /t REG_SZ /d "COM$n" /f 2>&1 </dev/null) && said=
+    else
+      said=$(wine reg delete "$key" /v "$name" /f 2>&1 </dev/null) && said=
+    fi
+    if wine reg query "$key" /v "$name" >/dev/null 2>&1 </dev/null; then
+      [ "$want" = on ] && return 0
+    else
+      [ "$want" = on ] || return 0
+    fi
+    echo "COM$n: the system's list of serial ports did not take '$want' (try $try; reg said: $(tr '\n' ' ' <<<"${said:-nothing}"))" >&2
+  done
+  return 1
 }

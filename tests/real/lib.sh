@@ -101,6 +101,9 @@ real_wait() {
   sed 's/^/    /' "$dir/status.log" >&2
   # What the status watch itself said (no window found, or none that answered).
   [ -s "$dir/status.err" ] && sed 's/^/    status watch: /' "$dir/status.err" >&2
+  # The system's list of serial ports now: a port a run says is missing is not in it.
+  echo "    the system's serial ports:" >&2
+  wine reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' 2>&1 </dev/null | tr -d '\r' | grep 'REG_SZ' | sed 's/^ */      /' >&2
   # What each simulated board did last, its LED aside: a reset that no flash followed is an
   # avrdude that opened the port and never got the bootloader's answer.
   local log
