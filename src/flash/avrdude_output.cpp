@@ -149,13 +149,16 @@ std::string_view VersionIn(std::string_view line) {
   return rest;
 }
 
-}  // namespace
-
-bool IsErrorLine(std::string_view line) {
+// IsErrorLine with the line's own words already cut out (ReasonWords).
+bool IsErrorLine(std::string_view line, std::string_view words) {
   const Kind kind = KindOf(line);
   if (kind != Kind::kUnmarked) return kind == Kind::kError;
-  return HoldsAny(ReasonWords(line), kErrorWords);
+  return HoldsAny(words, kErrorWords);
 }
+
+}  // namespace
+
+bool IsErrorLine(std::string_view line) { return IsErrorLine(line, ReasonWords(line)); }
 
 std::string_view AvrdudeVersion(std::string_view output) {
   while (!output.empty()) {
@@ -170,7 +173,10 @@ bool IsSignatureError(std::string_view line) {
   return ContainsFolded(line, "invalid device signature") || ContainsFolded(line, "signature mismatch");
 }
 
-bool IsConfigError(std::string_view line) { return IsErrorLine(line) && HoldsAny(ReasonWords(line), kConfigWords); }
+bool IsConfigError(std::string_view line) {
+  const std::string words = ReasonWords(line);
+  return IsErrorLine(line, words) && HoldsAny(words, kConfigWords);
+}
 
 void AvrdudeOutputReader::Feed(std::string_view bytes) {
   for (char c : bytes) {
@@ -219,8 +225,8 @@ void AvrdudeOutputReader::OnLineByte(char c) {
 }
 
 void AvrdudeOutputReader::EndLine() {
-  const bool error = bar_ == Bar::kNone && IsErrorLine(line_);
   const std::string words = ReasonWords(line_);
+  const bool error = bar_ == Bar::kNone && IsErrorLine(line_, words);
   const bool answering = bar_ != Bar::kNone || HoldsAny(words, kAnsweredWords);
   if (answering) {
     answered_ = true;

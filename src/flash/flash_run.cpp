@@ -71,7 +71,7 @@ void FlashRunner::PickConsoleMode(ConsoleMode mode) { console_mode_.Pick(mode); 
 void FlashRunner::Enter(FlashRunState next) {
   state_ = next;
   if (next != FlashRunState::kStartPending) start_timer_->Stop();
-  if (!HoldsHidden() || state_ == FlashRunState::kStalled) stall_timer_->Stop();
+  if (!RunsHidden()) stall_timer_->Stop();
   if (next != FlashRunState::kDone) done_timer_->Stop();
 }
 
@@ -86,6 +86,8 @@ bool FlashRunner::HoldsHidden() const {
       return false;
   }
 }
+
+bool FlashRunner::RunsHidden() const { return HoldsHidden() && state_ != FlashRunState::kStalled; }
 
 std::optional<std::uint32_t> FlashRunner::held_run() const {
   return HoldsHidden() ? std::optional<std::uint32_t>(run_.id) : std::nullopt;
@@ -251,9 +253,8 @@ void FlashRunner::Refuse(std::string reason) {
       return Enter(FlashRunState::kHiddenRefused);
     case FlashRunState::kStalled:
       parts_.launcher.StopHidden();
-      refusal_ = std::move(reason);
       Enter(FlashRunState::kIdle);
-      return ShowWaitingRefusal(false);
+      return ShowRefusalAfterHeld(reason, false);
     case FlashRunState::kIdle:
     case FlashRunState::kReading:
     case FlashRunState::kStartPending:
@@ -263,10 +264,9 @@ void FlashRunner::Refuse(std::string reason) {
   }
 }
 
-void FlashRunner::ShowWaitingRefusal(bool older_written) {
-  parts_.status.ShowFailure(refusal_ + "\n" +
+void FlashRunner::ShowRefusalAfterHeld(std::string_view reason, bool older_written) {
+  parts_.status.ShowFailure(std::string(reason) + "\n" +
                             std::string(texts_[older_written ? TextId::kOlderBuildWritten : TextId::kOlderBuildNotWritten]));
-  refusal_.clear();
 }
 
 // ---- The run's own course ----
@@ -335,33 +335,18 @@ void FlashRunner::LaunchConsole(const std::string& line, int tried_twin) {
 }
 
 void FlashRunner::OnHiddenProgress(std::uint32_t run_id, const FlashProgress& progress) {
-  switch (state_) {
-    case FlashRunState::kHidden:
-    case FlashRunState::kHiddenReading:
-    case FlashRunState::kHiddenRefused:
-      if (run_id != run_.id) return;
-      parts_.status.ShowProgress(progress);
-      if (progress.phase == FlashPhase::kNone) return;
-      run_.wrote = true;
-      run_.twin = -1;  // the board has answered
-      stall_timer_->Stop();
-      stall_timer_->Start();
-      return;
-    default:
-      return;  // a run no longer held, or one already given up
-  }
+  // A run no longer held, or one already given up, shows nothing.
+  if (!RunsHidden() || run_id != run_.id) return;
+  parts_.status.ShowProgress(progress);
+  if (progress.phase == FlashPhase::kNone) return;
+  run_.wrote = true;
+  run_.twin = -1;  // the board has answered
+  stall_timer_->Stop();
+  stall_timer_->Start();
 }
 
 void FlashRunner::OnHiddenNoAnswer(std::uint32_t run_id, const std::string& output) {
-  switch (state_) {
-    case FlashRunState::kHidden:
-    case FlashRunState::kHiddenReading:
-    case FlashRunState::kHiddenRefused:
-      break;
-    default:
-      return;
-  }
-  if (run_id != run_.id || run_.twin < 0) return;
+  if (!RunsHidden() || run_id != run_.id || run_.twin < 0) return;
   const int twin = std::exchange(run_.twin, -1);
   // The report was posted; avrdude kept trying meanwhile and may have reached the board.
   if (parts_.launcher.HiddenAnswered()) return;
@@ -381,7 +366,7 @@ void FlashRunner::OnHiddenNoAnswer(std::uint32_t run_id, const std::string& outp
 }
 
 void FlashRunner::OnStalled() {
-  if (!HoldsHidden() || state_ == FlashRunState::kStalled) return;
+  if (!RunsHidden()) return;
   // The board answered at this speed before it went silent.
   if (run_.tried_twin >= 0) KeepTwin(run_.tried_twin);
   const std::string stalled =
@@ -445,7 +430,7 @@ void FlashRunner::HiddenEnded(bool succeeded, const std::string& failure) {
     case FlashRunState::kHiddenRefused:
       if (succeeded && tried_twin >= 0) KeepTwin(tried_twin);
       Enter(FlashRunState::kIdle);
-      return ShowWaitingRefusal(succeeded);
+      return ShowRefusalAfterHeld(std::exchange(refusal_, {}), succeeded);
     default:
       return;
   }

@@ -281,7 +281,10 @@ class FlashRunner {
 
   // Every change of state goes through here: the timers that belong to the state left stop.
   void Enter(FlashRunState next);
+  // A hidden avrdude is held (kHidden, kHiddenReading, kHiddenRefused, kStalled) ...
   bool HoldsHidden() const;
+  // ... and not given up: its progress, "no answer" and stall still count.
+  bool RunsHidden() const;
 
   void ReadHexFile(FlashTrigger trigger, bool hidden);
   // The missing port's failure, or nothing when the port is listed.
@@ -296,8 +299,9 @@ class FlashRunner {
   void Refuse(std::string reason);
   // The held hidden avrdude has ended: with exit code 0 (succeeded), or with this failure.
   void HiddenEnded(bool succeeded, const std::string& failure);
-  // The refusal that waited for the held avrdude, with whether the build before was written.
-  void ShowWaitingRefusal(bool older_written);
+  // A refusal that came while a hidden avrdude was held, with whether the build before was
+  // written.
+  void ShowRefusalAfterHeld(std::string_view reason, bool older_written);
   std::uint32_t RoomOf(int index) const;
   int TwinOfBoard() const;
   // The twin this avrdude ran at is kept as the board, and the note says so.
