@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
+#include "doubles/test_data.h"
+
 namespace tamrik {
 namespace {
+
+using testing::AvrdudeSample;
 
 std::string ProgressString(const FlashProgress& p) {
   return std::to_string(static_cast<int>(p.phase)) + ":" + std::to_string(p.percent);
@@ -74,12 +75,6 @@ TEST(AvrdudeOutput, TheReasonIsTheFirstErrorLine) {
   }
 }
 
-std::string Sample(const std::string& name) {
-  std::ifstream in(std::filesystem::path(TAMRIK_SOURCE_DIR) / "tests/unit/data/avrdude" / (name + ".txt"),
-                   std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // Real avrdude output (the Windows build under Wine, its error stream a pipe, as a hidden run
 // sees it), fed in small pieces as a pipe delivers it.
 TEST(AvrdudeOutput, RealOutputGivesTheLineThatSaysWhy) {
@@ -99,7 +94,7 @@ TEST(AvrdudeOutput, RealOutputGivesTheLineThatSaysWhy) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sample);
-    const std::string text = Sample(c.sample);
+    const std::string text = AvrdudeSample(c.sample);
     ASSERT_FALSE(text.empty());
     AvrdudeOutputReader reader;
     for (std::size_t at = 0; at < text.size(); at += 7) reader.Feed(std::string_view(text).substr(at, 7));
@@ -117,15 +112,15 @@ TEST(AvrdudeOutput, OnlyAnUnansweredFirstAttemptCallsForTheOtherSpeed) {
     bool unanswered;
     bool answered;  // at any attempt
   } cases[] = {
-      {"success", Sample("success"), false, true},
-      {"no_board: silence at this speed", Sample("no_board"), true, false},
-      {"no_port", Sample("no_port"), false, false},
-      {"busy_port", Sample("busy_port"), false, false},
-      {"missing_hex", Sample("missing_hex"), false, false},
-      {"not_hex", Sample("not_hex"), false, true},
-      {"too_large", Sample("too_large"), false, true},
-      {"no_config", Sample("no_config"), false, false},
-      {"board_killed: silence after the programmer answered", Sample("board_killed"), false, true},
+      {"success", AvrdudeSample("success"), false, true},
+      {"no_board: silence at this speed", AvrdudeSample("no_board"), true, false},
+      {"no_port", AvrdudeSample("no_port"), false, false},
+      {"busy_port", AvrdudeSample("busy_port"), false, false},
+      {"missing_hex", AvrdudeSample("missing_hex"), false, false},
+      {"not_hex", AvrdudeSample("not_hex"), false, true},
+      {"too_large", AvrdudeSample("too_large"), false, true},
+      {"no_config", AvrdudeSample("no_config"), false, false},
+      {"board_killed: silence after the programmer answered", AvrdudeSample("board_killed"), false, true},
       {"the first line of the first attempt is enough",
        "         Overriding Baud Rate          : 57600\r\navrdude stk500_recv() error: programmer is not responding\r\n",
        true, false},

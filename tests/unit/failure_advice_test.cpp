@@ -2,22 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 
+#include "doubles/test_data.h"
 #include "flash/avrdude_output.h"
 
 namespace tamrik {
 namespace {
 
-std::string Sample(const std::string& name) {
-  std::ifstream in(std::filesystem::path(TAMRIK_SOURCE_DIR) / "tests/unit/data/avrdude" / (name + ".txt"),
-                   std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using testing::AvrdudeSample;
+using testing::AvrdudeTranscript;
 
 constexpr int kPort = 0, kBoard = 1, kMissingFile = 2, kTooLarge = 3, kNotHex = 4, kOtherConfig = 5, kConfig = 6,
               kPortSettings = 7, kProgrammer = 8, kNone = -1;
@@ -37,7 +32,7 @@ TEST(FailureAdvice, RealFailuresGetTheirAdvice) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.sample);
-    const std::string text = Sample(c.sample);
+    const std::string text = AvrdudeSample(c.sample);
     ASSERT_FALSE(text.empty());
     AvrdudeOutputReader reader;
     reader.Feed(text);
@@ -103,13 +98,6 @@ TEST(FailureAdvice, OtherVersionsAndUnknownReasons) {
   for (const auto& c : cases) EXPECT_EQ(AdviceFor(c.line), Advice(c.row)) << c.line;
 }
 
-std::string Transcript(const std::string& version, const std::string& name) {
-  std::ifstream in(std::filesystem::path(TAMRIK_SOURCE_DIR) / "tests/unit/data/avrdude_versions" / version /
-                       (name + ".txt"),
-                   std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
 // What each avrdude a user may bring wrote against the simulated board (the transcripts in
 // tests/unit/data/avrdude_versions, their README tells the cases), fed in pieces as a pipe
 // delivers it: the reason, its advice, the phases the progress went through and where it ended,
@@ -172,7 +160,7 @@ TEST(FailureAdvice, EveryVersionsOutputReadsRight) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::string(c.version) + "/" + c.name);
-    const std::string text = Transcript(c.version, c.name);
+    const std::string text = AvrdudeTranscript(c.version, c.name);
     ASSERT_FALSE(text.empty());
     AvrdudeOutputReader reader;
     std::string phases;
