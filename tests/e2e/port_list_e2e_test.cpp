@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,22 @@ class ToolPorts : public SerialLabTest {
   // The machine's own ports and these, in number order.
   std::vector<std::wstring> Listed(std::initializer_list<int> lab_ports) const {
     return lab_.Listed<std::wstring>(lab_ports);
+  }
+
+  // A board's adapter on COM4 (a device with this instance ID, hardware ID and friendly name),
+  // COM4 stored, and the tool started: its main window once the list shows COM4 selected as
+  // "COM4 — <label>" (null, with a failure, otherwise).
+  HWND StartOnCom4(ToolFolder& folder, std::optional<ToolProcess>& tool, const std::string& instance_id,
+                   const std::string& hardware_id, const std::string& friendly_name, const std::wstring& label) {
+    EXPECT_TRUE(lab_.AddPort(4));
+    EXPECT_TRUE(lab_.AddDevice(4, instance_id, hardware_id, friendly_name + " (COM4)"));
+    WriteFileBytes(folder.settings_file(), "[Init]\r\nPort=COM4\r\n");
+    tool.emplace(folder, L"");
+    HWND main = tool->WaitForWindow(kMainClass);
+    if (main == nullptr) return nullptr;
+    HWND ports = ControlOf(main, ControlId::PortCombo);
+    EXPECT_TRUE(WaitUntil([&] { return SelectedItemOf(ports) == L"COM4 \u2014 " + label; }));
+    return main;
   }
 };
 
@@ -132,15 +149,13 @@ TEST_F(ToolPorts, EveryKindOfDeviceNoticeListsOrDropsThePortWithoutAClick) {
 TEST_F(ToolPorts, TheBoardIsFollowedToItsNewNumber) {
   const std::string serial = "TAMRIKE2E" + std::to_string(::GetCurrentProcessId());
   ASSERT_TRUE(lab_.AddPort(3));
-  ASSERT_TRUE(lab_.AddPort(4));
-  ASSERT_TRUE(lab_.AddDevice(4, "USB\\VID_2341&PID_0043\\" + serial, "USB\\VID_2341&PID_0043&REV_0001", "Arduino Uno (COM4)"));
   ToolFolder folder;
-  WriteFileBytes(folder.settings_file(), "[Init]\r\nPort=COM4\r\n");
-  ToolProcess tool(folder, L"");
-  HWND main = tool.WaitForWindow(kMainClass);
+  std::optional<ToolProcess> tool;
+  HWND main = StartOnCom4(folder, tool, "USB\\VID_2341&PID_0043\\" + serial, "USB\\VID_2341&PID_0043&REV_0001",
+                          "Arduino Uno", L"Arduino Uno");
   ASSERT_NE(main, nullptr);
+  ASSERT_FALSE(HasFailure());
   HWND ports = ControlOf(main, ControlId::PortCombo);
-  ASSERT_TRUE(WaitUntil([&] { return SelectedItemOf(ports) == L"COM4 \u2014 Arduino Uno"; }));
 
   ASSERT_TRUE(lab_.RemovePort(4));
   lab_.RemoveDevice("USB\\VID_2341&PID_0043\\" + serial);
@@ -163,7 +178,7 @@ TEST_F(ToolPorts, TheBoardIsFollowedToItsNewNumber) {
   EXPECT_NE(folder.AvrdudeStarts()[0].command_line.find(" -P\\\\.\\COM8 "), std::string::npos)
       << folder.AvrdudeStarts()[0].command_line;
   ::PostMessageW(main, WM_CLOSE, 0, 0);
-  EXPECT_EQ(tool.WaitForExit(), 0u);
+  EXPECT_EQ(tool->WaitForExit(), 0u);
 }
 
 // Two adapters unplugged from COM4 and plugged in again on COM8 (as when another socket is
@@ -186,16 +201,13 @@ TEST_F(ToolPorts, OnlyAnAdapterWithASerialNumberIsFollowedToAnotherPort) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    ASSERT_TRUE(lab_.AddPort(4));
-    ASSERT_TRUE(lab_.AddDevice(4, c.before, c.hardware, c.friendly + " (COM4)"));
     ToolFolder folder;
-    WriteFileBytes(folder.settings_file(), "[Init]\r\nPort=COM4\r\n");
-    ToolProcess tool(folder, L"");
-    HWND main = tool.WaitForWindow(kMainClass);
+    std::optional<ToolProcess> tool;
+    HWND main = StartOnCom4(folder, tool, c.before, c.hardware, c.friendly, c.label);
     ASSERT_NE(main, nullptr);
+    ASSERT_FALSE(HasFailure());
     HWND ports = ControlOf(main, ControlId::PortCombo);
-    const std::wstring on4 = std::wstring(L"COM4 \u2014 ") + c.label, on8 = std::wstring(L"COM8 \u2014 ") + c.label;
-    ASSERT_TRUE(WaitUntil([&] { return SelectedItemOf(ports) == on4; }));
+    const std::wstring on8 = std::wstring(L"COM8 \u2014 ") + c.label;
 
     ASSERT_TRUE(lab_.RemovePort(4));
     lab_.RemoveDevice(c.before);
@@ -217,7 +229,7 @@ TEST_F(ToolPorts, OnlyAnAdapterWithASerialNumberIsFollowedToAnotherPort) {
       EXPECT_EQ(StatusTextOf(main).find(L"COM8"), std::wstring::npos) << "nothing told of a move";
     }
     ::PostMessageW(main, WM_CLOSE, 0, 0);
-    EXPECT_EQ(tool.WaitForExit(), 0u);
+    EXPECT_EQ(tool->WaitForExit(), 0u);
     lab_.RemoveDevice(c.after);
     ASSERT_TRUE(lab_.RemovePort(8));
   }
