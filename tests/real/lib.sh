@@ -99,8 +99,14 @@ real_wait() {
   done
   echo "no status \"$text\" within $seconds s; the tool said:" >&2
   sed 's/^/    /' "$dir/status.log" >&2
-  # What the status watch itself said (no window found, or none that answered).
+  # What the status watch itself said (no window found, or none that answered), and whether it
+  # still runs: a watch that ended without a word never got going.
   [ -s "$dir/status.err" ] && sed 's/^/    status watch: /' "$dir/status.err" >&2
+  if [ -n "${REAL_WATCH_PID:-}" ] && ! kill -0 "$REAL_WATCH_PID" 2>/dev/null; then
+    local code=0
+    wait "$REAL_WATCH_PID" 2>/dev/null || code=$?
+    echo "    status watch: ended, exit code $code" >&2
+  fi
   # The system's list of serial ports now: a port a run says is missing is not in it.
   echo "    the system's serial ports:" >&2
   wine reg query 'HKLM\HARDWARE\DEVICEMAP\SERIALCOMM' 2>&1 </dev/null | tr -d '\r' | grep 'REG_SZ' | sed 's/^ */      /' >&2
