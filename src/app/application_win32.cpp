@@ -70,6 +70,7 @@ Application::Application(Texts texts, ProfileStore settings, std::shared_ptr<Por
           &board_choice_,
           &hex_reader_,
           [this] { return ports_.MissingPort(); },
+          [this] { return ports_.Port(); },
       }, texts),
       directory_changes_(window_->hwnd()),
       auto_flash_(AutoFlash::Parts{

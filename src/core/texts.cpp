@@ -110,6 +110,9 @@ constexpr std::array<TextRow, static_cast<std::size_t>(TextId::kCount)> kTextTab
     {TextId::kOlderBuildWritten, "Предыдущая сборка записана в плату.", "The previous build was written to the board."},
     {TextId::kOlderBuildNotWritten, "Предыдущая сборка в плату не записана.",
      "The previous build was not written to the board."},
+    {TextId::kStartFile, "HEX-файл: %1", "HEX file: %1"},
+    {TextId::kStartPort, "Порт: %1", "Port: %1"},
+    {TextId::kStartSpeed, "Скорость: %1 бод", "Speed: %1 baud"},
 
     {TextId::kAvrdudeNotFound,
      "avrdude.exe не найден: ни рядом с программой, ни в текущей папке, ни в папках системы и PATH",

@@ -77,6 +77,10 @@ enum class TextId {
   kAvrdudeVersion,
   kOlderBuildWritten,
   kOlderBuildNotWritten,
+  // What each avrdude start was given, in the whole output.
+  kStartFile,
+  kStartPort,
+  kStartSpeed,
   // avrdude.exe that cannot be started (flash/avrdude_launcher).
   kAvrdudeNotFound,
   kAvrdudeNotStarted,

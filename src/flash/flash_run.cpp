@@ -1,6 +1,7 @@
 #include "flash/flash_run.h"
 
 #include <utility>
+#include <variant>
 
 #include "flash/failure_advice.h"
 #include "settings/settings.h"
@@ -68,29 +69,34 @@ void FlashRunner::ApplyConsoleMode(const TData& v) { console_mode_.Apply(v); }
 
 void FlashRunner::PickConsoleMode(ConsoleMode mode) { console_mode_.Pick(mode); }
 
-void FlashRunner::Enter(FlashRunState next) {
-  state_ = next;
-  if (next != FlashRunState::kStartPending) start_timer_->Stop();
-  if (!RunsHidden()) stall_timer_->Stop();
-  if (next != FlashRunState::kDone) done_timer_->Stop();
+// ---- The regions ----
+
+void FlashRunner::SetHeld(Held next) {
+  held_ = std::move(next);
+  // Entering a state starts its timer afresh (a write's progress re-enters Writing).
+  stall_timer_->Stop();
+  done_timer_->Stop();
+  if (std::holds_alternative<held::Writing>(held_)) stall_timer_->Start();
+  if (std::holds_alternative<held::Done>(held_)) done_timer_->Start();
 }
 
-bool FlashRunner::HoldsHidden() const {
-  switch (state_) {
-    case FlashRunState::kHidden:
-    case FlashRunState::kHiddenReading:
-    case FlashRunState::kHiddenRefused:
-    case FlashRunState::kStalled:
-      return true;
-    default:
-      return false;
-  }
+void FlashRunner::SetNext(NextBuild next) {
+  next_ = std::move(next);
+  start_timer_->Stop();
+  if (std::holds_alternative<next::StartPending>(next_)) start_timer_->Start();
 }
 
-bool FlashRunner::RunsHidden() const { return HoldsHidden() && state_ != FlashRunState::kStalled; }
+LaunchedRun* FlashRunner::Running() {
+  if (auto* s = std::get_if<held::FirstAttempt>(&held_)) return &s->run;
+  if (auto* s = std::get_if<held::AtTwinSpeed>(&held_)) return &s->run;
+  if (auto* s = std::get_if<held::Writing>(&held_)) return &s->run;
+  return nullptr;
+}
 
 std::optional<std::uint32_t> FlashRunner::held_run() const {
-  return HoldsHidden() ? std::optional<std::uint32_t>(run_.id) : std::nullopt;
+  if (const auto* s = std::get_if<held::Stalled>(&held_)) return s->id;
+  if (const LaunchedRun* run = const_cast<FlashRunner*>(this)->Running()) return run->id;
+  return std::nullopt;
 }
 
 std::uint32_t FlashRunner::RoomOf(int index) const {
@@ -107,6 +113,165 @@ int FlashRunner::TwinOfBoard() const {
   return board != nullptr ? board->twin : -1;
 }
 
+// ---- Events of both regions ----
+
+void FlashRunner::StartFlashRun(FlashTrigger trigger) {
+  const bool hidden = console_mode_.Is(ConsoleMode::kHidden);
+  if (!hidden && !console_mode_.Is(ConsoleMode::kShown)) return;
+  if (const std::optional<std::string> missing = MissingPortReason()) return Refuse(*missing, next::Before::kNone);
+  if (std::holds_alternative<held::Stalled>(held_)) {
+    // That avrdude has failed already; its last words are not waited for.
+    parts_.launcher.StopHidden();
+    SetHeld(held::None{});
+  }
+  // A read or a start on its way gives way to this one; a refusal waiting, to its verdict.
+  Read(next::Reading{0, trigger, hidden, next::Then::kBegin, -1,
+                     Running() != nullptr ? next::Before::kRunning : next::Before::kNone, false});
+}
+
+void FlashRunner::OnHexRewritten() {
+  ++rewrites_;
+  if (LaunchedRun* run = Running()) run->rewritten = true;
+  // A console run's rewrites arrive after it has ended (the window thread waited for it); the
+  // change they show stays instead of "Нет изменений.".
+  if (std::holds_alternative<held::Done>(held_)) SetHeld(held::None{});
+  // The bytes on their way may be the older file's. (A start pending finds its check stale
+  // at the gate and reads the file again.)
+  if (auto* reading = std::get_if<next::Reading>(&next_)) reading->stale = true;
+}
+
+// ---- The next build ----
+
+bool FlashRunner::ChecksFile() const {
+  return parts_.board != nullptr && parts_.hex_reader != nullptr && parts_.board->TemplateUses(3) &&
+         !parts_.hex_path().empty();
+}
+
+void FlashRunner::Read(next::Reading reading) {
+  if (!ChecksFile()) {
+    SetNext(next::None{});
+    return Decide(reading, std::nullopt);
+  }
+  reading.id = next_read_id_++;
+  reading.stale = false;
+  SetNext(reading);
+  parts_.hex_reader->Read(reading.id, parts_.hex_path());  // may answer from inside
+}
+
+void FlashRunner::OnHexRead(std::uint32_t id, const std::optional<std::string>& bytes) {
+  const auto* reading = std::get_if<next::Reading>(&next_);
+  if (reading == nullptr || reading->id != id) return;
+  const next::Reading taken = *reading;
+  // Rewritten while it was read: the rebuilt file is read again, and its verdict decides.
+  if (taken.stale) return Read(taken);
+  SetNext(next::None{});
+  Decide(taken, bytes);
+}
+
+void FlashRunner::OnHexPathChanged() {
+  ++renames_;
+  if (std::holds_alternative<next::None>(next_)) return;
+  // What was on its way was for the file named before: nothing of it is flashed or said. Where
+  // no avrdude writes, "Прошиваю ..." may show for it, and gives way.
+  SetNext(next::None{});
+  if (Running() == nullptr) parts_.status.ShowStatus(FlashStatus::kNoChanges);
+}
+
+CheckedFile FlashRunner::Check(const std::optional<std::string>& bytes) const {
+  CheckedFile file;
+  file.checked = ChecksFile();
+  file.twin = TwinOfBoard();
+  file.board = parts_.board != nullptr ? parts_.board->board() : -1;
+  file.room = RoomOf(file.board);
+  file.path = parts_.hex_path();
+  file.rewrites = rewrites_;
+  file.renames = renames_;
+  if (!bytes) return file;  // not read, or unreadable: avrdude says why
+  file.verdict = CheckHex(*bytes, file.room);
+  if (file.twin >= 0) file.twin_verdict = CheckHex(*bytes, RoomOf(file.twin));
+  if (file.verdict->kind == HexVerdict::Kind::kFits) {
+    file.size = file.verdict->size;
+  } else if (file.verdict->kind == HexVerdict::Kind::kTooLarge && file.twin_verdict &&
+             file.twin_verdict->kind == HexVerdict::Kind::kFits) {
+    // Only a board at the twin's speed can hold it: that speed alone is tried.
+    file.twin_only = true;
+    file.size = file.twin_verdict->size;
+  }
+  return file;
+}
+
+void FlashRunner::Decide(const next::Reading& reading, const std::optional<std::string>& bytes) {
+  const CheckedFile file = Check(bytes);
+  // A retry whose board or line no longer has that twin is a first attempt at what is named now.
+  const bool retry = reading.then == next::Then::kRetry && reading.twin == file.twin;
+  if (const std::optional<HexVerdict>& verdict = file.verdict) {
+    if (verdict->kind == HexVerdict::Kind::kUnfinished && reading.trigger == FlashTrigger::kAuto) {
+      // Still being written: its next rewrite decides. An avrdude held wrote an older build.
+      if (LaunchedRun* run = Running()) return void(run->rewritten = true);
+      if (auto* done = std::get_if<held::Done>(&held_)) return void(done->rewritten = true);
+      if (reading.before == next::Before::kNotWritten) return;  // that failure stays shown
+      return parts_.status.ShowStatus(FlashStatus::kChanged);
+    }
+    if (retry && file.twin_verdict->kind != HexVerdict::Kind::kFits) {
+      // A file the board's own room holds, or holds but for its size, is too large for the twin.
+      if (verdict->kind == HexVerdict::Kind::kFits || verdict->kind == HexVerdict::Kind::kTooLarge)
+        return Ended(TwinCannotHold(file));
+      return Refuse(HexFailureText(*verdict, file.room, texts_), reading.before);
+    }
+    if (!retry && verdict->kind != HexVerdict::Kind::kFits && !file.twin_only)
+      return Refuse(HexFailureText(*verdict, file.room, texts_), reading.before);
+  }
+  FlashStart start{file, reading.hidden, reading.trigger, retry ? file.twin : -1, -1};
+  if (reading.then == next::Then::kBegin) return Begin(std::move(start));
+  Launch(std::move(start), retry);
+}
+
+void FlashRunner::Begin(FlashStart start) {
+  // The run held so far ends here, in either mode: two avrdudes cannot share the board's port,
+  // and nothing it reports from now on is this run's.
+  if (held_run()) parts_.launcher.StopHidden();
+  SetHeld(held::None{});
+  if (board_noted_) {
+    board_noted_ = false;
+    parts_.status.SetNote(StatusNote::kBoard, {});
+  }
+  parts_.status.ShowStatus(FlashStatus::kFlashing);
+  SetNext(next::StartPending{std::move(start)});
+}
+
+void FlashRunner::Refuse(std::string reason, next::Before before) {
+  if (Running() != nullptr) {
+    // That avrdude read its build before this one was made: it writes it to the end.
+    return SetNext(next::Refused{std::move(reason)});
+  }
+  SetNext(next::None{});
+  if (std::holds_alternative<held::Stalled>(held_)) {
+    parts_.launcher.StopHidden();
+    SetHeld(held::None{});
+    return ShowRefusal(reason, next::Before::kNotWritten);
+  }
+  SetHeld(held::None{});  // "Готово." gives way
+  ShowRefusal(reason, before);
+}
+
+void FlashRunner::ShowRefusal(std::string_view reason, next::Before before) {
+  if (before != next::Before::kWritten && before != next::Before::kNotWritten)
+    return parts_.status.ShowFailure(reason);
+  parts_.status.ShowFailure(std::string(reason) + "\n" +
+                            std::string(texts_[before == next::Before::kWritten ? TextId::kOlderBuildWritten
+                                                                                : TextId::kOlderBuildNotWritten]));
+}
+
+void FlashRunner::OnStartTimeOver() {
+  auto* pending = std::get_if<next::StartPending>(&next_);
+  if (pending == nullptr) return;
+  FlashStart start = std::move(pending->start);
+  SetNext(next::None{});
+  Launch(std::move(start), false);
+}
+
+// ---- The gate: every avrdude start ----
+
 std::optional<std::string> FlashRunner::MissingPortReason() const {
   if (!parts_.missing_port || (parts_.board != nullptr && !parts_.board->TemplateUses(1))) return std::nullopt;
   const std::string port = parts_.missing_port();
@@ -114,162 +279,11 @@ std::optional<std::string> FlashRunner::MissingPortReason() const {
   return FlashReasons::MissingPort(texts_, port);
 }
 
-// ---- The user's and the file's events ----
-
-void FlashRunner::StartFlashRun(FlashTrigger trigger) {
-  const bool hidden = console_mode_.Is(ConsoleMode::kHidden);
-  if (!hidden && !console_mode_.Is(ConsoleMode::kShown)) return;
-  if (const std::optional<std::string> missing = MissingPortReason()) return Refuse(*missing);
-  switch (state_) {
-    case FlashRunState::kIdle:
-    case FlashRunState::kReading:
-    case FlashRunState::kStartPending:  // its verdict gives way to the newer one
-    case FlashRunState::kDone:
-      Enter(FlashRunState::kReading);
-      break;
-    case FlashRunState::kStalled:
-      // That avrdude has failed already; its last words are not waited for.
-      parts_.launcher.StopHidden();
-      Enter(FlashRunState::kReading);
-      break;
-    case FlashRunState::kHidden:
-    case FlashRunState::kHiddenReading:
-    case FlashRunState::kHiddenRefused:  // the newer verdict decides instead
-      Enter(FlashRunState::kHiddenReading);
-      break;
-  }
-  const std::string path = parts_.hex_path();
-  if (parts_.board != nullptr && parts_.hex_reader != nullptr && parts_.board->TemplateUses(3) && !path.empty())
-    return ReadHexFile(trigger, hidden);
-  read_ = Read{0, trigger, hidden};
-  Decide(read_, std::nullopt);
+bool FlashRunner::IsFresh(const CheckedFile& file) const {
+  if (!ChecksFile()) return true;  // nothing to check
+  return file.checked && file.path == parts_.hex_path() && file.board == parts_.board->board() &&
+         file.twin == TwinOfBoard() && file.rewrites == rewrites_ && file.renames == renames_;
 }
-
-void FlashRunner::ReadHexFile(FlashTrigger trigger, bool hidden) {
-  read_ = Read{next_read_id_++, trigger, hidden};
-  parts_.hex_reader->Read(read_.id, parts_.hex_path());  // may answer from inside
-}
-
-void FlashRunner::OnHexRead(std::uint32_t id, const std::optional<std::string>& bytes) {
-  if (state_ != FlashRunState::kReading && state_ != FlashRunState::kHiddenReading) return;
-  if (read_.id != id) return;
-  // Rewritten while it was read: the rebuilt file is read again, and its verdict decides.
-  if (read_.stale) return ReadHexFile(read_.trigger, read_.hidden);
-  Decide(read_, bytes);
-}
-
-void FlashRunner::OnHexRewritten() {
-  switch (state_) {
-    case FlashRunState::kReading:
-      read_.stale = true;  // the bytes on their way may be the older file's
-      break;
-    case FlashRunState::kHiddenReading:
-      read_.stale = true;
-      rewritten_ = true;
-      break;
-    case FlashRunState::kHidden:
-    case FlashRunState::kHiddenRefused:
-    case FlashRunState::kStalled:
-      rewritten_ = true;
-      break;
-    case FlashRunState::kDone:
-      // A console run's rewrites arrive after it has ended (the window thread waited for it);
-      // the change they show stays instead of "Нет изменений.".
-      Enter(FlashRunState::kIdle);
-      break;
-    case FlashRunState::kIdle:
-    case FlashRunState::kStartPending:  // avrdude reads the file as it is when it starts
-      break;
-  }
-}
-
-void FlashRunner::OnHexPathChanged() {
-  switch (state_) {
-    case FlashRunState::kReading:
-    case FlashRunState::kStartPending:
-      // Both were for the file named before; nothing of it is flashed.
-      Enter(FlashRunState::kIdle);
-      parts_.status.ShowStatus(FlashStatus::kNoChanges);
-      break;
-    case FlashRunState::kHiddenReading:
-      Enter(FlashRunState::kHidden);
-      break;
-    default:
-      break;
-  }
-}
-
-void FlashRunner::Decide(const Read& read, const std::optional<std::string>& bytes) {
-  Decision decision;
-  decision.hidden = read.hidden;
-  const int board = parts_.board != nullptr ? parts_.board->board() : -1;
-  const int twin = TwinOfBoard();
-  decision.room = RoomOf(board);
-  if (bytes) {  // a file that cannot be read: avrdude says why
-    const HexVerdict verdict = CheckHex(*bytes, decision.room);
-    if (twin >= 0) decision.twin_verdict = CheckHex(*bytes, RoomOf(twin));
-    if (verdict.kind == HexVerdict::Kind::kFits) {
-      decision.size = verdict.size;
-    } else if (verdict.kind == HexVerdict::Kind::kUnfinished && read.trigger == FlashTrigger::kAuto) {
-      // Still being written: its next rewrite decides.
-      if (state_ == FlashRunState::kHiddenReading) return Enter(FlashRunState::kHidden);
-      Enter(FlashRunState::kIdle);
-      return parts_.status.ShowStatus(FlashStatus::kChanged);
-    } else if (verdict.kind == HexVerdict::Kind::kTooLarge && decision.twin_verdict &&
-               decision.twin_verdict->kind == HexVerdict::Kind::kFits) {
-      // Only a board at the twin's speed can hold it: that speed alone is tried.
-      decision.twin_only = true;
-      decision.size = decision.twin_verdict->size;
-    } else {
-      return Refuse(HexFailureText(verdict, decision.room, texts_));
-    }
-  }
-  Begin(decision);
-}
-
-void FlashRunner::Begin(const Decision& decision) {
-  // The run held so far ends here, in either mode: two avrdudes cannot share the board's port,
-  // and nothing it reports from now on is this run's.
-  if (HoldsHidden()) parts_.launcher.StopHidden();
-  decision_ = decision;
-  run_ = HiddenRun{};
-  rewritten_ = false;
-  Enter(FlashRunState::kStartPending);
-  if (board_noted_) {
-    board_noted_ = false;
-    parts_.status.SetNote(StatusNote::kBoard, {});
-  }
-  parts_.status.ShowStatus(FlashStatus::kFlashing);
-  start_timer_->Start();
-}
-
-void FlashRunner::Refuse(std::string reason) {
-  switch (state_) {
-    case FlashRunState::kHidden:
-    case FlashRunState::kHiddenReading:
-    case FlashRunState::kHiddenRefused:
-      // That avrdude read its build before this one was made: it writes it to the end.
-      refusal_ = std::move(reason);
-      return Enter(FlashRunState::kHiddenRefused);
-    case FlashRunState::kStalled:
-      parts_.launcher.StopHidden();
-      Enter(FlashRunState::kIdle);
-      return ShowRefusalAfterHeld(reason, false);
-    case FlashRunState::kIdle:
-    case FlashRunState::kReading:
-    case FlashRunState::kStartPending:
-    case FlashRunState::kDone:
-      Enter(FlashRunState::kIdle);
-      return parts_.status.ShowFailure(reason);
-  }
-}
-
-void FlashRunner::ShowRefusalAfterHeld(std::string_view reason, bool older_written) {
-  parts_.status.ShowFailure(std::string(reason) + "\n" +
-                            std::string(texts_[older_written ? TextId::kOlderBuildWritten : TextId::kOlderBuildNotWritten]));
-}
-
-// ---- The run's own course ----
 
 std::optional<std::string> FlashRunner::Readable(const std::string& line, std::string& failure) const {
   const std::optional<std::string> ansi = ParametersForAnsi(line, parts_.hex_path(), parts_.ansi);
@@ -280,180 +294,205 @@ std::optional<std::string> FlashRunner::Readable(const std::string& line, std::s
   return WithConfigPath(*ansi, parts_.ansi);
 }
 
-void FlashRunner::OnStartTimeOver() {
-  if (state_ != FlashRunState::kStartPending) return;
-  // The port may have gone while the run waited to start.
-  if (const std::optional<std::string> missing = MissingPortReason()) return Refuse(*missing);
-  const int twin = TwinOfBoard();
-  const bool twin_only = decision_.twin_only && twin >= 0;
+void FlashRunner::Launch(FlashStart start, bool retry) {
+  // The port may have gone while the run waited to start, or while the first attempt ran.
+  if (const std::optional<std::string> missing = MissingPortReason()) return Ended(Failed(*missing));
+  if (!IsFresh(start.file)) return ReadAgain(start, retry);
+  if (!retry) {
+    // The check weighed the file against the twin of the board named now.
+    start.speed = start.file.twin_only ? start.file.twin : -1;
+    start.twin = start.speed < 0 ? start.file.twin : -1;
+  }
   std::string failure;
   const std::optional<std::string> line =
-      Readable(twin_only ? parts_.board->LineAtBaud(BoardAt(twin)->baud) : parts_.parameters(), failure);
-  if (!line) return Refuse(failure);
-  if (decision_.hidden) return LaunchHidden(*line, twin_only ? twin : -1, twin_only ? -1 : twin);
-  LaunchConsole(*line, twin_only ? twin : -1);
-}
-
-std::optional<std::string> FlashRunner::StartHidden(const std::string& line, HiddenRun run) {
-  whole_output_ += "avrdude.exe " + line + "\r\n";
-  run.id = next_run_id_++;
-  if (std::optional<std::string> error = parts_.launcher.StartHidden(run.id, line)) {
+      Readable(start.speed >= 0 ? parts_.board->LineAtBaud(BoardAt(start.speed)->baud) : parts_.parameters(), failure);
+  if (!line) return Ended(Failed(failure));
+  RecordStart(start, *line, !retry);
+  if (!start.hidden) {
+    const AvrdudeExit exit = parts_.launcher.RunConsole(*line);
+    if (exit.start_error) return Ended(Failed(*exit.start_error));
+    if (exit.exit_code != 0) return Ended(Failed(FlashReasons::ExitCode(texts_, exit.exit_code)));
+    SetHeld(held::Done{});
+    return Ended(Succeeded(start));
+  }
+  const std::uint32_t id = next_run_id_++;
+  if (std::optional<std::string> error = parts_.launcher.StartHidden(id, *line)) {
     whole_output_ += *error;
-    return error;
+    return Ended(Failed(*error));
   }
-  run_ = run;
-  return std::nullopt;
+  LaunchedRun run{id, std::move(start), false};
+  if (run.start.speed >= 0) return SetHeld(held::AtTwinSpeed{std::move(run)});
+  SetHeld(held::FirstAttempt{std::move(run)});
 }
 
-void FlashRunner::LaunchHidden(const std::string& line, int tried_twin, int twin) {
-  whole_output_.clear();
-  version_at_ = std::string::npos;
-  if (const std::optional<std::string> program = parts_.ansi.AvrdudeProgram()) {
-    whole_output_ = *program + "\r\n";
-    version_at_ = program->size();
+void FlashRunner::ReadAgain(const FlashStart& start, bool retry) {
+  if (auto* reading = std::get_if<next::Reading>(&next_)) {
+    // A newer start's read is on its way, and its verdict decides what follows; the attempt
+    // ended for this one wrote nothing.
+    if (reading->before == next::Before::kRunning) reading->before = next::Before::kNotWritten;
+    return;
   }
-  if (const std::optional<std::string> error = StartHidden(line, HiddenRun{0, twin, tried_twin, false})) {
-    Enter(FlashRunState::kIdle);
-    return parts_.status.ShowFailure(*error);
-  }
-  Enter(FlashRunState::kHidden);
+  if (std::holds_alternative<next::Refused>(next_)) return Ended(Failed({}));
+  Read(next::Reading{0, start.trigger, start.hidden, retry ? next::Then::kRetry : next::Then::kLaunch, start.speed,
+                     next::Before::kNone, false});
 }
 
-void FlashRunner::LaunchConsole(const std::string& line, int tried_twin) {
-  const AvrdudeExit exit = parts_.launcher.RunConsole(line);
-  if (exit.start_error) {
-    Enter(FlashRunState::kIdle);
-    return parts_.status.ShowFailure(*exit.start_error);
+void FlashRunner::RecordStart(const FlashStart& start, const std::string& line, bool first) {
+  if (first) {
+    whole_output_.clear();
+    version_at_ = std::string::npos;
+    if (const std::optional<std::string> program = parts_.ansi.AvrdudeProgram()) {
+      whole_output_ = *program + "\r\n";
+      version_at_ = program->size();
+    }
   }
-  if (exit.exit_code != 0) {
-    Enter(FlashRunState::kIdle);
-    return parts_.status.ShowFailure(FlashReasons::ExitCode(texts_, exit.exit_code));
-  }
-  Enter(FlashRunState::kDone);
-  ShowDone(tried_twin);
-  done_timer_->Start();
+  // What the line names, as the tool chose it: the file, the port and the speed.
+  const RunBoard* board = parts_.board;
+  const auto uses = [board](int n) { return board == nullptr || board->TemplateUses(n); };
+  if (uses(3) && !parts_.hex_path().empty())
+    whole_output_ += texts_.Format(TextId::kStartFile, {parts_.hex_path()}) + "\r\n";
+  if (uses(1) && parts_.port && !parts_.port().empty())
+    whole_output_ += texts_.Format(TextId::kStartPort, {parts_.port()}) + "\r\n";
+  const Board* speed = BoardAt(start.speed >= 0 ? start.speed : board != nullptr ? board->board() : -1);
+  if (uses(2) && speed != nullptr) whole_output_ += texts_.Format(TextId::kStartSpeed, {speed->baud}) + "\r\n";
+  whole_output_ += "avrdude.exe " + line + "\r\n";
 }
+
+// ---- The held avrdude ----
 
 void FlashRunner::OnHiddenProgress(std::uint32_t run_id, const FlashProgress& progress) {
   // A run no longer held, or one already given up, shows nothing.
-  if (!RunsHidden() || run_id != run_.id) return;
+  LaunchedRun* run = Running();
+  if (run == nullptr || run->id != run_id) return;
   parts_.status.ShowProgress(progress);
   if (progress.phase == FlashPhase::kNone) return;
-  run_.wrote = true;
-  run_.twin = -1;  // the board has answered
-  stall_timer_->Stop();
-  stall_timer_->Start();
+  SetHeld(held::Writing{*run});  // the board has answered; the stall counts from here
 }
 
 void FlashRunner::OnHiddenNoAnswer(std::uint32_t run_id, const std::string& output) {
-  if (!RunsHidden() || run_id != run_.id || run_.twin < 0) return;
-  const int twin = std::exchange(run_.twin, -1);
+  auto* first = std::get_if<held::FirstAttempt>(&held_);
+  // The twin is tried once, and only while the board and the line still have it.
+  if (first == nullptr || first->run.id != run_id || first->run.start.twin < 0 ||
+      first->run.start.twin != TwinOfBoard())
+    return;
+  const int twin = std::exchange(first->run.start.twin, -1);
   // The report was posted; avrdude kept trying meanwhile and may have reached the board.
   if (parts_.launcher.HiddenAnswered()) return;
+  FlashStart start = first->run.start;
   whole_output_ += output + "\r\n";
   parts_.launcher.StopHidden();
-  const Board& board = *BoardAt(BoardAt(twin)->twin);
-  if (decision_.twin_verdict && decision_.twin_verdict->kind != HexVerdict::Kind::kFits) {
-    return HiddenEnded(false, FlashReasons::TwinCannotHold(texts_, board, *BoardAt(twin)) + "\n" +
-                                  HexFailureText(*decision_.twin_verdict, RoomOf(twin), texts_) + "\n" +
-                                  std::string(texts_[TextId::kWholeOutput]));
-  }
-  std::string failure;
-  const std::optional<std::string> line = Readable(parts_.board->LineAtBaud(BoardAt(twin)->baud), failure);
-  if (!line) return HiddenEnded(false, failure);
-  if (std::optional<std::string> error = StartHidden(*line, HiddenRun{0, -1, twin, false}))
-    return HiddenEnded(false, *error);
+  SetHeld(held::None{});
+  // The file as checked, when nothing has changed since; otherwise the gate checks it again.
+  if (IsFresh(start.file) && start.file.twin_verdict && start.file.twin_verdict->kind != HexVerdict::Kind::kFits)
+    return Ended(TwinCannotHold(start.file));
+  start.speed = twin;
+  Launch(std::move(start), true);
 }
 
 void FlashRunner::OnStalled() {
-  if (!RunsHidden()) return;
+  auto* writing = std::get_if<held::Writing>(&held_);
+  if (writing == nullptr) return;
   // The board answered at this speed before it went silent.
-  if (run_.tried_twin >= 0) KeepTwin(run_.tried_twin);
-  const std::string stalled =
-      std::string(texts_[TextId::kStalled]) + "\n" + std::string(texts_[TextId::kWholeOutput]);
-  if (state_ != FlashRunState::kHidden) {
+  const Outcome outcome =
+      Failed(std::string(texts_[TextId::kStalled]) + "\n" + std::string(texts_[TextId::kWholeOutput]),
+             writing->run.start.speed);
+  if (!std::holds_alternative<next::None>(next_)) {
     // A verdict on the next build is on its way or has refused it: that avrdude's last words
     // are not waited for.
     parts_.launcher.StopHidden();
-    return HiddenEnded(false, stalled);
+    SetHeld(held::None{});
+    return Ended(outcome);
   }
   // Shown now, whether or not avrdude's end is ever reported; its words still come to the
   // whole output.
-  Enter(FlashRunState::kStalled);
-  parts_.status.ShowFailure(stalled);
+  SetHeld(held::Stalled{writing->run.id});
+  Ended(outcome);
   parts_.launcher.EndHidden();
 }
 
 void FlashRunner::OnHiddenExit(std::uint32_t run_id, const AvrdudeExit& exit) {
-  if (!HoldsHidden() || run_id != run_.id) return;
+  const LaunchedRun* run = Running();
+  const auto* stalled = std::get_if<held::Stalled>(&held_);
+  if ((run == nullptr || run->id != run_id) && (stalled == nullptr || stalled->id != run_id)) return;
   whole_output_ += exit.output;
   const std::string_view version = AvrdudeVersion(whole_output_);
   if (!version.empty() && version_at_ != std::string::npos)
     whole_output_.insert(version_at_, texts_.Format(TextId::kAvrdudeVersion, {version}));
   version_at_ = std::string::npos;
-  if (state_ == FlashRunState::kStalled) return Enter(FlashRunState::kIdle);  // its failure shows already
-  if (exit.exit_code == 0) return HiddenEnded(true, {});
+  if (stalled != nullptr) return SetHeld(held::None{});  // its failure shows already
+  const LaunchedRun ended = *run;
+  const bool wrote = std::holds_alternative<held::Writing>(held_);
+  if (exit.exit_code == 0) {
+    SetHeld(held::Done{ended.rewritten});
+    return Ended(Succeeded(ended.start));
+  }
+  SetHeld(held::None{});
+  // A board that answered at the twin's speed is the twin, whatever failed after.
+  Ended(Failed(FailureOf(ended, wrote, exit), exit.answered ? ended.start.speed : -1));
+}
+
+std::string FlashRunner::FailureOf(const LaunchedRun& run, bool wrote, const AvrdudeExit& exit) const {
   std::string reason =
       exit.reason.empty() ? FlashReasons::ExitCode(texts_, exit.exit_code) : ExplainReason(exit.reason, texts_);
   // An avrdude that gives up by itself (8.x) when the board went silent in the write.
-  if (run_.wrote && AdviceFor(exit.reason) == kFailureAdvice[kNoAnswerAdvice].advice)
+  if (wrote && AdviceFor(exit.reason) == kFailureAdvice[kNoAnswerAdvice].advice)
     reason = std::string(texts_[TextId::kStalled]) + "\n" + exit.reason;
-  if (run_.tried_twin >= 0 && !exit.answered) {
-    const Board* tried = BoardAt(run_.tried_twin);
-    reason += "\n" + (decision_.twin_only ? FlashReasons::TwinOnlyUnanswered(texts_, *BoardAt(tried->twin), *tried)
-                                          : FlashReasons::BothSpeeds(texts_, BoardAt(tried->twin)->baud, tried->baud));
+  if (run.start.speed >= 0 && !exit.answered) {
+    const Board* tried = BoardAt(run.start.speed);
+    reason += "\n" + (run.start.file.twin_only
+                          ? FlashReasons::TwinOnlyUnanswered(texts_, *BoardAt(tried->twin), *tried)
+                          : FlashReasons::BothSpeeds(texts_, BoardAt(tried->twin)->baud, tried->baud));
   }
-  reason += "\n";
-  reason += texts_[TextId::kWholeOutput];
-  const int answered_twin = exit.answered ? run_.tried_twin : -1;
-  HiddenEnded(false, reason);
-  // A board that answered at the twin's speed is the twin, whatever failed after.
-  if (answered_twin >= 0) KeepTwin(answered_twin);
+  return reason + "\n" + std::string(texts_[TextId::kWholeOutput]);
 }
 
-void FlashRunner::HiddenEnded(bool succeeded, const std::string& failure) {
-  const int tried_twin = run_.tried_twin;
-  switch (state_) {
-    case FlashRunState::kHidden:
-      if (!succeeded) {
-        Enter(FlashRunState::kIdle);
-        return parts_.status.ShowFailure(failure);
-      }
-      Enter(FlashRunState::kDone);
-      ShowDone(tried_twin);
-      return done_timer_->Start();
-    case FlashRunState::kHiddenReading:
-      // The next build's verdict is still to come and decides what follows.
-      Enter(FlashRunState::kReading);
-      if (succeeded) return ShowDone(tried_twin);
-      return parts_.status.ShowFailure(failure);
-    case FlashRunState::kHiddenRefused:
-      if (succeeded && tried_twin >= 0) KeepTwin(tried_twin);
-      Enter(FlashRunState::kIdle);
-      return ShowRefusalAfterHeld(std::exchange(refusal_, {}), succeeded);
-    default:
-      return;
+FlashRunner::Outcome FlashRunner::Succeeded(const FlashStart& start) const {
+  // What the file takes of the room of the board that answered.
+  std::string detail;
+  if (start.file.size)
+    detail = SizeText(*start.file.size, start.speed >= 0 ? RoomOf(start.speed) : start.file.room, texts_);
+  return {true, {}, start.speed, std::move(detail)};
+}
+
+FlashRunner::Outcome FlashRunner::TwinCannotHold(const CheckedFile& file) const {
+  const Board& twin = *BoardAt(file.twin);
+  return Failed(FlashReasons::TwinCannotHold(texts_, *BoardAt(twin.twin), twin) + "\n" +
+                HexFailureText(*file.twin_verdict, RoomOf(file.twin), texts_) + "\n" +
+                std::string(texts_[TextId::kWholeOutput]));
+}
+
+void FlashRunner::Ended(const Outcome& outcome) {
+  if (auto* refused = std::get_if<next::Refused>(&next_)) {
+    const std::string reason = std::move(refused->reason);
+    SetNext(next::None{});
+    SetHeld(held::None{});  // the refusal shows instead of "Готово."
+    ShowRefusal(reason, outcome.written ? next::Before::kWritten : next::Before::kNotWritten);
+  } else {
+    if (auto* reading = std::get_if<next::Reading>(&next_); reading != nullptr && reading->before == next::Before::kRunning)
+      reading->before = outcome.written ? next::Before::kWritten : next::Before::kNotWritten;
+    if (outcome.written) {
+      parts_.status.ShowStatus(FlashStatus::kDone);
+      if (!outcome.detail.empty()) parts_.status.ShowDetail(outcome.detail);
+    } else if (!outcome.failure.empty()) {
+      parts_.status.ShowFailure(outcome.failure);
+    }
   }
-}
-
-void FlashRunner::KeepTwin(int twin) {
-  parts_.board->Choose(twin);
-  board_noted_ = true;
-  parts_.status.SetNote(StatusNote::kBoard, FlashReasons::TwinChosen(texts_, *BoardAt(twin)));
-}
-
-void FlashRunner::ShowDone(int tried_twin) {
-  parts_.status.ShowStatus(FlashStatus::kDone);
-  // The room of the board that answered.
-  if (decision_.size)
-    parts_.status.ShowDetail(SizeText(*decision_.size, tried_twin >= 0 ? RoomOf(tried_twin) : decision_.room, texts_));
-  if (tried_twin >= 0) KeepTwin(tried_twin);
+  // The run's outcome decides the board: one that answered at the twin's speed is the twin.
+  if (outcome.keep_twin >= 0) {
+    parts_.board->Choose(outcome.keep_twin);
+    board_noted_ = true;
+    parts_.status.SetNote(StatusNote::kBoard, FlashReasons::TwinChosen(texts_, *BoardAt(outcome.keep_twin)));
+  }
 }
 
 void FlashRunner::OnDoneTimeOver() {
-  if (state_ != FlashRunState::kDone) return;
-  Enter(FlashRunState::kIdle);
-  parts_.status.ShowStatus(rewritten_ ? FlashStatus::kChanged : FlashStatus::kNoChanges);
+  const auto* done = std::get_if<held::Done>(&held_);
+  if (done == nullptr) return;
+  const bool rewritten = done->rewritten;
+  SetHeld(held::None{});
+  if (rewritten) return parts_.status.ShowStatus(FlashStatus::kChanged);
+  // With the next build's bytes on their way, its verdict says what comes next.
+  if (std::holds_alternative<next::None>(next_)) parts_.status.ShowStatus(FlashStatus::kNoChanges);
 }
 
 }  // namespace tamrik

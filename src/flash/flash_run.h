@@ -1,5 +1,5 @@
-// Flash runs: one execution of avrdude.exe with the parameter line composed last, framed by
-// the status indicator.
+// Flash runs: executions of avrdude.exe with the parameter line composed last, framed by the
+// status indicator.
 //
 // A run is started only by StartFlashRun (a click on the status picture, or the end of the
 // auto-flash delay). The console mode, taken at that moment, chooses how avrdude runs:
@@ -11,21 +11,37 @@
 // "Нет изменений."; any other code, or an avrdude that cannot be started, shows the failure
 // status with the reason, which stays until the next status change.
 //
-// The course of runs is one state (FlashRunState), and every event is handled per state in
-// one place: a click or the auto-flash delay, the HEX file's bytes, a rewrite, another path,
-// the start timer, a hidden avrdude's progress, "no answer", exit and stall, the done timer.
-// Each timer belongs to the states that start it and stops when they are left. The orders
-// that matter:
+// The course of runs is two regions that go side by side, each one state (a variant whose
+// alternatives carry their own data):
+//  - the held avrdude (Held): none; "Готово." showing; a first attempt at the board's own
+//    speed; an attempt at its twin's speed; writing (the board answered); stalled;
+//  - the next build (NextBuild): none; its bytes being read; refused and waiting for the held
+//    avrdude to end; a start pending.
+// Each event is handled per state of the region it concerns, in one place: the HEX file's
+// bytes, another path and the start timer concern the next build; progress, "no answer", exit,
+// stall and the done timer concern the held avrdude; a click and a rewrite concern both. Each
+// timer belongs to one state (start: a start pending; stall: writing; done: "Готово.") and runs
+// exactly while that state holds.
+//
+// Every avrdude start, the first and the twin's retry, goes through one gate (Launch): it
+// starts avrdude only with a file whose bytes were checked after its last rewrite, under the
+// path and for the board named now (otherwise it reads and checks again first), at a port the
+// system lists, with the line composed there, and the whole output names the file, the port
+// and the speed of each start.
+//
+// The orders that matter:
 //  - a new run ends and forgets the avrdude held so far when it begins ("Прошиваю ..."):
 //    nothing that avrdude reports afterwards shows, starts a timer or changes the board;
 //  - a refusal (a file that cannot be flashed, a port that is gone) ends only what has not
 //    begun, a pending start and a read on its way; a hidden avrdude already running read the
-//    build before it and writes it to the end, then the refusal shows, saying whether that
-//    build was written;
+//    build before it and writes it to the end; the refusal then says whether that build was
+//    written, whether the avrdude ended before or after the refused bytes came;
 //  - a rebuild is never reported as "no changes": a rewrite of the HEX file while "Готово."
 //    waits for its 2000 ms ends that wait (the change stays shown), and a run during which
 //    the file was rewritten is followed by "Прошивка изменилась!", since the board holds the
-//    older firmware.
+//    older firmware;
+//  - another path ends what was for the file named before and has not begun (a read, a
+//    pending start, a refusal waiting): nothing of that file is flashed or said.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +50,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <variant>
 
 #include "core/data.h"
 #include "core/texts.h"
@@ -173,17 +191,85 @@ struct FlashReasons {
   static std::string MissingPort(const Texts& texts, std::string_view port);
 };
 
-// Where a run's course stands; one value at a time (FlashRunner::state()).
-enum class FlashRunState {
-  kIdle,           // nothing on its way; the status shows the last outcome
-  kReading,        // the HEX file's bytes are on their way; no avrdude is held
-  kStartPending,   // "Прошиваю ..." shows; avrdude starts when the start timer ends
-  kHidden,         // a hidden avrdude runs (the stall timer runs once its write has begun)
-  kHiddenReading,  // a hidden avrdude runs, and the next build's bytes are on their way
-  kHiddenRefused,  // a hidden avrdude runs to its end, then the next build's refusal shows
-  kStalled,        // the hidden avrdude was ended for want of progress; its words are to come
-  kDone,           // "Готово." shows; the done timer runs
+// The HEX file as the check before a run left it.
+struct CheckedFile {
+  bool checked = false;  // false: the line does not name the file, or nothing reads it
+  // What it was checked under: the path, the board, and the rewrites and path changes seen
+  // when its read began. A start is let through only while all of them still hold.
+  std::string path;
+  int board = -1;
+  std::uint64_t rewrites = 0;
+  std::uint64_t renames = 0;
+  std::optional<HexVerdict> verdict;  // against the board's room; nothing when not read
+  std::optional<std::uint32_t> size;  // a file that fits; nothing when not read (avrdude says why)
+  std::uint32_t room = kChipFlashBytes;
+  int twin = -1;  // the twin of the board named then, on a line that takes the baud rate
+  std::optional<HexVerdict> twin_verdict;  // against the twin's room
+  bool twin_only = false;                  // only the twin's room holds it
 };
+
+// What one avrdude start is given.
+struct FlashStart {
+  CheckedFile file;
+  bool hidden = true;
+  FlashTrigger trigger = FlashTrigger::kClick;
+  int speed = -1;  // the twin whose speed this start takes; -1: the board's own
+  int twin = -1;   // the twin a first attempt that finds no answer goes on with; -1: none
+};
+
+// A hidden avrdude started by the gate.
+struct LaunchedRun {
+  std::uint32_t id = 0;
+  FlashStart start;
+  bool rewritten = false;  // the HEX file was rewritten after this avrdude read it
+};
+
+// The region of the held avrdude: one alternative at a time.
+namespace held {
+struct None {};
+struct Done {  // "Готово." shows; the done timer runs
+  bool rewritten = false;
+};
+struct FirstAttempt {  // at the board's own speed; the board has not answered yet
+  LaunchedRun run;
+};
+struct AtTwinSpeed {  // at the twin's speed (the retry, or a file only the twin's room holds)
+  LaunchedRun run;
+};
+struct Writing {  // the board answered: the write or verify goes on; the stall timer runs
+  LaunchedRun run;
+};
+struct Stalled {  // ended for want of progress, its failure shown; its last words are to come
+  std::uint32_t id = 0;
+};
+}  // namespace held
+using Held = std::variant<held::None, held::Done, held::FirstAttempt, held::AtTwinSpeed, held::Writing, held::Stalled>;
+
+// The region of the next build: one alternative at a time.
+namespace next {
+// What a read's verdict leads to: a new run ("Прошиваю ..." and the start timer), the first
+// attempt whose start was due, or the retry at the twin's speed.
+enum class Then { kBegin, kLaunch, kRetry };
+// What became of the avrdude held when the read began.
+enum class Before { kNone, kRunning, kWritten, kNotWritten };
+struct None {};
+struct Reading {  // the HEX file's bytes are on their way
+  std::uint32_t id = 0;
+  FlashTrigger trigger = FlashTrigger::kClick;
+  bool hidden = true;
+  Then then = Then::kBegin;
+  int twin = -1;  // kRetry: the twin whose speed is tried
+  Before before = Before::kNone;
+  bool stale = false;  // the file was rewritten after the read began
+};
+struct Refused {  // waits for the held avrdude's end, then shows
+  std::string reason;
+};
+struct StartPending {  // "Прошиваю ..." shows; avrdude starts when the start timer ends
+  FlashStart start;
+};
+}  // namespace next
+using NextBuild = std::variant<next::None, next::Reading, next::Refused, next::StartPending>;
 
 class FlashRunner {
  public:
@@ -204,6 +290,8 @@ class FlashRunner {
     // The port's name when the port the runs go to is not among the system's ports (once the
     // ports have been scanned); empty otherwise.
     std::function<std::string()> missing_port;
+    // The selected port's name (the line's %1), empty when none.
+    std::function<std::string()> port;
   };
 
   FlashRunner(Parts parts, Texts texts);
@@ -223,7 +311,8 @@ class FlashRunner {
   // superseded gives way to a read of the rebuilt file, whose verdict decides.
   void OnHexRead(std::uint32_t id, const std::optional<std::string>& bytes);
   // The HEX path now names another file: a read on its way and a pending start, both for the
-  // file named before, end ("Нет изменений."); an avrdude already running goes on.
+  // file named before, end ("Нет изменений."), and so does a refusal waiting for the held
+  // avrdude; an avrdude already running goes on.
   void OnHexPathChanged();
   // The stored value (ModeToggle::Apply): ConsoleShowButton ("Показывать консоль") names
   // console runs, ConsoleHideButton ("Прятать консоль") hidden ones.
@@ -231,7 +320,8 @@ class FlashRunner {
   // A click on a console button: ConsoleShowButton picks hidden runs, ConsoleHideButton
   // console runs.
   void PickConsoleMode(ConsoleMode mode);
-  // The HEX file was rewritten (before the change is shown); a read on its way is made again.
+  // The HEX file was rewritten (before the change is shown); a read on its way is made again,
+  // and a start pending reads the file again before avrdude does.
   void OnHexRewritten();
 
   // Reports of a hidden run, on the window thread; those of a run no longer held are dropped.
@@ -240,101 +330,91 @@ class FlashRunner {
   // A hidden run's avrdude found nothing answering its first attempt (output: what it wrote
   // so far). For a board with a twin, on a line that takes the baud rate, unless avrdude has
   // reached the board since (the launcher is asked again), that avrdude is ended and the run
-  // goes on at the twin's speed, once; a file the twin's room cannot hold is refused instead.
+  // goes on at the twin's speed, once, through the gate; a file the twin's room cannot hold is
+  // refused instead.
   void OnHiddenNoAnswer(std::uint32_t run_id, const std::string& output);
 
-  // The last hidden run's avrdude.exe (its full path, and its version when it named it), then
-  // its parameter line and output (both speeds' when the twin was tried).
+  // The last run's avrdude.exe (its full path, and its version when it named it), then for
+  // each start (both speeds' when the twin was tried) its file, port and speed, its parameter
+  // line and, for a hidden run, its output.
   const std::string& whole_output() const { return whole_output_; }
 
   // 1: runs are hidden; 0: runs show the console; anything else (a hand-edited setting):
   // StartFlashRun does nothing.
   std::int32_t hidden_state() const { return console_mode_.state(); }
-  FlashRunState state() const { return state_; }
-  // The hidden run held now, if any.
+  const Held& held() const { return held_; }
+  const NextBuild& next_build() const { return next_; }
+  // The hidden avrdude held now, if any (its id).
   std::optional<std::uint32_t> held_run() const;
 
  private:
-  // A read of the file whose verdict may start a run.
-  struct Read {
-    std::uint32_t id = 0;
-    FlashTrigger trigger = FlashTrigger::kClick;
-    bool hidden = true;
-    bool stale = false;  // the file was rewritten after the read began
+  // The outcome of the held avrdude, decided once where it ends.
+  struct Outcome {
+    bool written = false;
+    std::string failure;  // shown when not written
+    int keep_twin = -1;   // the twin that answered: it becomes the board
+    std::string detail;   // written: what the file takes of the room
   };
-  // What the file's verdict left for the run: its size, the room for it, its verdict against
-  // the twin's room, and whether only the twin's room holds it.
-  struct Decision {
-    bool hidden = true;
-    std::optional<std::uint32_t> size;
-    std::uint32_t room = kChipFlashBytes;
-    std::optional<HexVerdict> twin_verdict;
-    bool twin_only = false;
-  };
-  // The hidden avrdude held now.
-  struct HiddenRun {
-    std::uint32_t id = 0;
-    int twin = -1;        // the twin a first attempt that finds no answer goes on with
-    int tried_twin = -1;  // the twin this avrdude runs at
-    bool wrote = false;   // its write has begun (the board answered): the stall timer watches it
-  };
+  static Outcome Failed(std::string failure, int keep_twin = -1) { return {false, std::move(failure), keep_twin, {}}; }
 
-  // Every change of state goes through here: the timers that belong to the state left stop.
-  void Enter(FlashRunState next);
-  // A hidden avrdude is held (kHidden, kHiddenReading, kHiddenRefused, kStalled) ...
-  bool HoldsHidden() const;
-  // ... and not given up: its progress, "no answer" and stall still count.
-  bool RunsHidden() const;
+  // ---- The regions: every change goes through these, which start and stop the timers. ----
+  void SetHeld(Held next);
+  void SetNext(NextBuild next);
+  // The running hidden avrdude (first attempt, at the twin's speed, writing), or null.
+  LaunchedRun* Running();
 
-  void ReadHexFile(FlashTrigger trigger, bool hidden);
-  // The missing port's failure, or nothing when the port is listed.
-  std::optional<std::string> MissingPortReason() const;
+  // ---- The next build ----
+  bool ChecksFile() const;
+  // Reads the HEX file (when the line names it) and decides on its bytes, or decides at once.
+  void Read(next::Reading reading);
   // Decides on the file's bytes: starts the run, refuses the file, or leaves a file still being
   // written in auto-flash mode to its next rewrite.
-  void Decide(const Read& read, const std::optional<std::string>& bytes);
+  void Decide(const next::Reading& reading, const std::optional<std::string>& bytes);
+  CheckedFile Check(const std::optional<std::string>& bytes) const;
   // The held avrdude ends and is forgotten; "Прошиваю ..."; the start timer.
-  void Begin(const Decision& decision);
+  void Begin(FlashStart start);
   // A file or a port that will not do: what has not begun ends, and the reason shows now or,
   // while a hidden avrdude writes the build before, when it ends.
-  void Refuse(std::string reason);
-  // The held hidden avrdude has ended: with exit code 0 (succeeded), or with this failure.
-  void HiddenEnded(bool succeeded, const std::string& failure);
-  // A refusal that came while a hidden avrdude was held, with whether the build before was
-  // written.
-  void ShowRefusalAfterHeld(std::string_view reason, bool older_written);
-  std::uint32_t RoomOf(int index) const;
-  int TwinOfBoard() const;
-  // The twin this avrdude ran at is kept as the board, and the note says so.
-  void KeepTwin(int twin);
-  // "Готово." with what the file takes of the room of the board that answered.
-  void ShowDone(int tried_twin);
+  void Refuse(std::string reason, next::Before before);
+  void OnStartTimeOver();
+
+  // ---- The gate ----
+  bool IsFresh(const CheckedFile& file) const;
+  std::optional<std::string> MissingPortReason() const;
+  // Starts avrdude with the start's file, or reads the file again first; retry: the start is
+  // the twin's, after a first attempt that this run has ended.
+  void Launch(FlashStart start, bool retry);
+  void ReadAgain(const FlashStart& start, bool retry);
   // The line as avrdude can read it, or nothing (the failure is then the reason).
   std::optional<std::string> Readable(const std::string& line, std::string& failure) const;
-  // Starts a hidden avrdude with the line; the launcher's failure, or nothing when it runs.
-  std::optional<std::string> StartHidden(const std::string& line, HiddenRun run);
-  void OnStartTimeOver();
-  void LaunchHidden(const std::string& line, int tried_twin, int twin);
-  void LaunchConsole(const std::string& line, int tried_twin);
+  void RecordStart(const FlashStart& start, const std::string& line, bool first);
+
+  // ---- The held avrdude ----
   void OnDoneTimeOver();
   void OnStalled();
+  // The held avrdude (or one that could not start, or a console run) has ended with this
+  // outcome: it shows, or a refusal waiting for it shows, and a read on its way learns it.
+  void Ended(const Outcome& outcome);
+  Outcome Succeeded(const FlashStart& start) const;
+  // The board did not answer at its own speed, and its twin's room cannot hold the file.
+  Outcome TwinCannotHold(const CheckedFile& file) const;
+  std::string FailureOf(const LaunchedRun& run, bool wrote, const AvrdudeExit& exit) const;
+
+  std::uint32_t RoomOf(int index) const;
+  int TwinOfBoard() const;
+  void ShowRefusal(std::string_view reason, next::Before before);
 
   Parts parts_;
   Texts texts_;
   ModeToggle console_mode_;
-  FlashRunState state_ = FlashRunState::kIdle;
-  // Each timer belongs to one state family: start (kStartPending), stall (a hidden avrdude
-  // that writes), done (kDone). Enter stops those the next state does not own.
-  std::unique_ptr<OneShotTimer> start_timer_;
-  std::unique_ptr<OneShotTimer> stall_timer_;
-  std::unique_ptr<OneShotTimer> done_timer_;
-  Read read_;          // kReading, kHiddenReading
-  Decision decision_;  // from the verdict on: kStartPending, then the run
-  HiddenRun run_;      // kHidden, kHiddenReading, kHiddenRefused, kStalled
-  std::string refusal_;  // kHiddenRefused
-  // The HEX file was rewritten after the held or last avrdude had started (kHidden..., kDone);
-  // cleared when a run begins, as avrdude reads the file as it is when it starts.
-  bool rewritten_ = false;
+  Held held_;
+  NextBuild next_;
+  std::unique_ptr<OneShotTimer> start_timer_;  // runs while a start is pending
+  std::unique_ptr<OneShotTimer> stall_timer_;  // runs while the held avrdude writes
+  std::unique_ptr<OneShotTimer> done_timer_;   // runs while "Готово." shows
   bool board_noted_ = false;  // the note says a twin was chosen, until the next run begins
+  std::uint64_t rewrites_ = 0;
+  std::uint64_t renames_ = 0;
   std::uint32_t next_run_id_ = 1;
   std::uint32_t next_read_id_ = 1;
   std::string whole_output_;

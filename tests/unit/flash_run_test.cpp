@@ -11,6 +11,7 @@
 #include "doubles/fake_clock.h"
 #include "doubles/fake_settings_store.h"
 #include "doubles/flash_run_fakes.h"
+#include "doubles/flash_runner_parts.h"
 
 namespace tamrik {
 namespace {
@@ -27,22 +28,24 @@ using testing::Shown;
 // The failure status of a hidden run ends with where to read avrdude's whole output.
 const Texts kRussian(Language::kRussian);
 std::string WholeOutputLine() { return "\n" + std::string(kRussian[TextId::kWholeOutput]); }
+// What the whole output says of each avrdude start before its line.
+std::string StartWords(const std::string& file, const std::string& baud) {
+  return "HEX-файл: " + file + "\r\nПорт: COM3\r\nСкорость: " + baud + " бод\r\n";
+}
 
 class FlashRunTest : public ::testing::Test {
  protected:
   FlashRunner::Parts Parts() {
-    return {clock_,
-            sink_,
-            launcher_,
-            paths_,
-            store_,
-            [this] { return line_; },
-            [this] { return hex_; },
-            [this](bool v) { buttons_.push_back(std::string("show ") + (v ? "1" : "0")); },
-            [this](bool v) { buttons_.push_back(std::string("hide ") + (v ? "1" : "0")); },
-            &board_,
-            &reader_,
-            [this] { return missing_port_; }};
+    return testing::FlashRunnerParts(clock_, sink_, launcher_, paths_, store_)
+        .Line([this] { return line_; })
+        .HexPath([this] { return hex_; })
+        .ConsoleButtons([this](bool v) { buttons_.push_back(std::string("show ") + (v ? "1" : "0")); },
+                        [this](bool v) { buttons_.push_back(std::string("hide ") + (v ? "1" : "0")); })
+        .Board(&board_)
+        .Reader(&reader_)
+        .MissingPort([this] { return missing_port_; })
+        .Port([] { return std::string("COM3"); })
+        .Build();
   }
   // A "Nano" (57600) run whose first attempt nothing answered: it goes on at 115200.
   void GoOnAtTheTwinsSpeed() {
@@ -76,9 +79,14 @@ class FlashRunTest : public ::testing::Test {
   // and the HEX reader only where the case asks for them.
   struct Rig {
     Rig(FlashRunTest& test, bool with_board, bool with_reader)
-        : runner{FlashRunner::Parts{clock, sink, launcher, test.paths_, test.store_, [&test] { return test.line_; },
-                                    [&test] { return test.hex_; }, [](bool) {}, [](bool) {},
-                                    with_board ? &board : nullptr, with_reader ? &reader : nullptr, {}},
+        : runner{testing::FlashRunnerParts(clock, sink, launcher, test.paths_, test.store_)
+                     .Line([&test] { return test.line_; })
+                     .HexPath([&test] { return test.hex_; })
+                     .Board(with_board ? &board : nullptr)
+                     .Reader(with_reader ? &reader : nullptr)
+                     .MissingPort([&test] { return test.missing_port_; })
+                     .Port([] { return std::string("COM3"); })
+                     .Build(),
                  kRussian} {
       reader.runner = &runner;
     }
@@ -349,7 +357,9 @@ TEST_F(FlashRunTest, ABoardWithATwinIsTriedAtTheTwinsSpeedWhenNothingAnswers) {
   EXPECT_EQ(board_.chosen, std::vector<int>{4}) << "\"Nano 115200\" selected and stored";
   EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 progress 1 50", "3100 status 3",
                                                "3100 note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»"}));
-  EXPECT_EQ(runner_.whole_output(), "avrdude.exe " + line_ + "\r\nnot responding\r\navrdude.exe -b115200\r\ndone");
+  EXPECT_EQ(runner_.whole_output(), StartWords(hex_, "57600") + "avrdude.exe " + line_ + "\r\nnot responding\r\n" +
+                                        StartWords(hex_, "115200") + "avrdude.exe -b115200\r\ndone")
+      << "each start named: its file, port and speed";
   runner_.StartFlashRun();
   EXPECT_EQ(sink_.shown.back().what, "status 2");
   EXPECT_EQ(sink_.shown[sink_.shown.size() - 2].what, "note 3: ") << "the note goes with the next run";
@@ -448,7 +458,7 @@ TEST_F(FlashRunTest, TheWholeOutputBeginsWithTheAvrdudeThatRan) {
     runner_.StartFlashRun();
     clock_.Advance(100);
     runner_.OnHiddenExit(*runner_.held_run(), {std::nullopt, 0, "", c.output});
-    EXPECT_EQ(runner_.whole_output(), c.first_line + "avrdude.exe " + line_ + "\r\n" + c.output);
+    EXPECT_EQ(runner_.whole_output(), c.first_line + StartWords(hex_, "115200") + "avrdude.exe " + line_ + "\r\n" + c.output);
   }
 }
 
@@ -767,6 +777,156 @@ TEST_F(FlashRunTest, TheRunStartsWhenTheFilesBytesArriveUnlessSuperseded) {
             "failure: HEX-файл оборван: в нём нет последней строки.\nСоберите прошивку заново.");
   runner_.OnHexRead(last, blink);
   EXPECT_EQ(sink_.shown.size(), 1u) << "bytes are taken once";
+}
+
+// The retry at the twin's speed is a start like the first: it goes with a file checked after
+// its last rewrite, under the path named now, at a port the system lists. What changed while
+// the first attempt waited for an answer is read and checked again first.
+TEST_F(FlashRunTest, TheTwinsRetryStartsOnlyWithAFileCheckedAsItIsNow) {
+  const std::string other = "C:\\fw\\other.hex";
+  const struct {
+    const char* name;
+    std::function<void(FlashRunner&, FakeHexReader&)> meanwhile;
+    std::vector<std::string> reads;     // after the first
+    std::vector<std::string> launches;  // after the first
+    std::vector<std::string> shown;     // after "status 2", once a retry that started has ended with 0
+  } cases[] = {
+      {"nothing changed: at once, with the file as checked", [](FlashRunner&, FakeHexReader&) {}, {},
+       {"stop hidden", "hidden 2: -b115200"},
+       {"status 3", "detail: 1 008 байт из 32 256 (3 %)", "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»",
+        "status 0"}},
+      {"another path named: its file is read and written",
+       [this, &other](FlashRunner& r, FakeHexReader& reader) {
+         hex_ = other;
+         reader.file = HexOfSize(2000);
+         r.OnHexPathChanged();
+       },
+       {other},
+       {"stop hidden", "hidden 2: -b115200"},
+       {"status 3", "detail: 2 000 байт из 32 256 (6 %)", "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»",
+        "status 0"}},
+      {"the file rebuilt: read again, and no \"changed\" after, as the retry wrote it",
+       [](FlashRunner& r, FakeHexReader& reader) {
+         reader.file = HexOfSize(2000);
+         r.OnHexRewritten();
+       },
+       {"C:\\fw\\blink.hex"},
+       {"stop hidden", "hidden 2: -b115200"},
+       {"status 3", "detail: 2 000 байт из 32 256 (6 %)", "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»",
+        "status 0"}},
+      {"the file rebuilt into one that cannot be flashed: refused, nothing started",
+       [](FlashRunner& r, FakeHexReader& reader) {
+         reader.file = std::string("hello\r\n");
+         r.OnHexRewritten();
+       },
+       {"C:\\fw\\blink.hex"},
+       {"stop hidden"},
+       {"failure: " + HexFailureText({HexVerdict::Kind::kNotHex, 0, 1}, kOptibootRoom, kRussian)}},
+      {"the port gone: said, nothing started",
+       [this](FlashRunner&, FakeHexReader&) { missing_port_ = "COM9"; },
+       {},
+       {"stop hidden"},
+       {"failure: Порт COM9 не найден: подключите плату или выберите её порт."}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    hex_ = "C:\\fw\\blink.hex";
+    missing_port_.clear();
+    Rig rig(*this, true, true);
+    auto& [clock, sink, launcher, board, reader, runner] = rig;
+    board.index = 1;  // "Nano"
+    reader.file = HexOfSize(1008);
+    runner.ApplyConsoleMode(TData(0));
+    runner.StartFlashRun();
+    clock.Advance(100);
+    ASSERT_EQ(launcher.log.size(), 1u);
+    c.meanwhile(runner, reader);
+    runner.OnHiddenNoAnswer(1, "not responding");
+    if (runner.held_run() == 2u) runner.OnHiddenExit(2, {std::nullopt, 0, "", "done", true});
+    clock.Advance(5000);
+    EXPECT_EQ(std::vector<std::string>(reader.reads.begin() + 1, reader.reads.end()), c.reads);
+    std::vector<std::string> launches;
+    for (std::size_t i = 1; i < launcher.log.size(); ++i) launches.push_back(launcher.log[i].what);
+    EXPECT_EQ(launches, c.launches);
+    std::vector<std::string> shown;
+    for (std::size_t i = 1; i < sink.shown.size(); ++i) shown.push_back(sink.shown[i].what);
+    EXPECT_EQ(shown, c.shown);
+  }
+}
+
+// A hidden avrdude writes the build before while the next build's bytes are read and refused:
+// the refusal says what became of the build before, whether avrdude ended before or after the
+// bytes came.
+TEST_F(FlashRunTest, ARefusalAfterAHeldRunSaysWhatBecameOfItWhicheverCameFirst) {
+  const std::string refusal = "failure: HEX-файл оборван: в нём нет последней строки.\nСоберите прошивку заново.";
+  const struct {
+    const char* name;
+    bool exit_first;
+    std::uint32_t exit_code;
+    std::string last;
+  } cases[] = {
+      {"the bytes first, then exit 0", false, 0, refusal + "\nПредыдущая сборка записана в плату."},
+      {"exit 0 first, then the bytes", true, 0, refusal + "\nПредыдущая сборка записана в плату."},
+      {"the bytes first, then a failure", false, 1, refusal + "\nПредыдущая сборка в плату не записана."},
+      {"a failure first, then the bytes", true, 1, refusal + "\nПредыдущая сборка в плату не записана."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(*this, true, true);
+    auto& [clock, sink, launcher, board, reader, runner] = rig;
+    reader.file = HexOfSize(100);
+    runner.ApplyConsoleMode(TData(0));
+    runner.StartFlashRun();
+    clock.Advance(100);
+    runner.OnHiddenProgress(1, {FlashPhase::kWriting, 40});
+    reader.at_once = false;
+    runner.StartFlashRun();  // the next build, read while the write goes on
+    const auto exit = [&] { runner.OnHiddenExit(1, {std::nullopt, c.exit_code, "", {}}); };
+    const auto bytes = [&] { runner.OnHexRead(reader.pending.back(), std::string(":0400000001020304F2\r\n")); };
+    if (c.exit_first) {
+      exit();
+      bytes();
+    } else {
+      bytes();
+      exit();
+    }
+    clock.Advance(5000);
+    EXPECT_EQ(sink.shown.back().what, c.last);
+    EXPECT_FALSE(runner.held_run());
+    EXPECT_EQ(launcher.log.size(), 1u) << "nothing more started";
+  }
+}
+
+// What the next build's path or file does to what waits: another path drops a refusal that
+// waits for the write (the write's own end then shows); a rewrite while a start is pending
+// makes the gate read the file again, so avrdude never reads bytes the check has not seen.
+TEST_F(FlashRunTest, APathOrARewriteReachesWhatWaits) {
+  const std::string blink = ":0400000001020304F2\r\n:00000001FF\r\n";
+  runner_.ApplyConsoleMode(TData(0));
+  runner_.StartFlashRun();
+  clock_.Advance(100);
+  runner_.OnHiddenProgress(1, {FlashPhase::kWriting, 40});
+  reader_.file = std::string("hello\r\n");
+  runner_.StartFlashRun();  // refused; waits for the write
+  hex_ = "C:\\fw\\other.hex";
+  runner_.OnHexPathChanged();
+  runner_.OnHiddenExit(1, {});
+  clock_.Advance(2000);
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 progress 1 40", "100 status 3", "2100 status 0"}))
+      << "the write's own outcome, not the earlier file's refusal";
+
+  sink_.shown.clear();
+  reader_.file = blink;
+  runner_.StartFlashRun();
+  clock_.Advance(50);
+  reader_.file = std::string(":0400000001020304F2\r\n");  // rebuilt while the start waits, and cut short
+  runner_.OnHexRewritten();
+  const std::size_t reads = reader_.reads.size();
+  const std::size_t launches = launcher_.log.size();
+  clock_.Advance(50);
+  EXPECT_EQ(reader_.reads.size(), reads + 1) << "read again at the start";
+  EXPECT_EQ(launcher_.log.size(), launches) << "the rebuilt file's refusal: nothing started";
+  EXPECT_EQ(sink_.shown.back().what, "failure: HEX-файл оборван: в нём нет последней строки.\nСоберите прошивку заново.");
 }
 
 TEST(WithConfigPath, GivesAvrdudeItsConfigurationWhereTheCodePageLacksTheFolder) {
