@@ -124,6 +124,8 @@ void FlashRunner::StartFlashRun(FlashTrigger trigger) {
     parts_.launcher.StopHidden();
     SetHeld(held::None{});
   }
+  // The new run's course follows "Готово." instead of "Нет изменений.".
+  if (std::holds_alternative<held::Done>(held_)) SetHeld(held::None{});
   // A read or a start on its way gives way to this one; a refusal waiting, to its verdict.
   Read(next::Reading{0, trigger, hidden, next::Then::kBegin, -1,
                      Running() != nullptr ? next::Before::kRunning : next::Before::kNone, false});
@@ -174,7 +176,9 @@ void FlashRunner::OnHexPathChanged() {
   // What was on its way was for the file named before: nothing of it is flashed or said. Where
   // no avrdude writes, "Прошиваю ..." may show for it, and gives way.
   SetNext(next::None{});
-  if (Running() == nullptr) parts_.status.ShowStatus(FlashStatus::kNoChanges);
+  if (Running() != nullptr) return;
+  if (std::holds_alternative<held::Done>(held_)) SetHeld(held::None{});  // said already
+  parts_.status.ShowStatus(FlashStatus::kNoChanges);
 }
 
 CheckedFile FlashRunner::Check(const std::optional<std::string>& bytes) const {
@@ -209,7 +213,7 @@ void FlashRunner::Decide(const next::Reading& reading, const std::optional<std::
       // Still being written: its next rewrite decides. An avrdude held wrote an older build.
       if (LaunchedRun* run = Running()) return void(run->rewritten = true);
       if (auto* done = std::get_if<held::Done>(&held_)) return void(done->rewritten = true);
-      if (reading.before == next::Before::kNotWritten) return;  // that failure stays shown
+      if (reading.before == next::Before::kFailed) return;  // that failure stays shown
       return parts_.status.ShowStatus(FlashStatus::kChanged);
     }
     if (retry && file.twin_verdict->kind != HexVerdict::Kind::kFits) {
@@ -255,8 +259,7 @@ void FlashRunner::Refuse(std::string reason, next::Before before) {
 }
 
 void FlashRunner::ShowRefusal(std::string_view reason, next::Before before) {
-  if (before != next::Before::kWritten && before != next::Before::kNotWritten)
-    return parts_.status.ShowFailure(reason);
+  if (before == next::Before::kNone || before == next::Before::kRunning) return parts_.status.ShowFailure(reason);
   parts_.status.ShowFailure(std::string(reason) + "\n" +
                             std::string(texts_[before == next::Before::kWritten ? TextId::kOlderBuildWritten
                                                                                 : TextId::kOlderBuildNotWritten]));
@@ -469,7 +472,9 @@ void FlashRunner::Ended(const Outcome& outcome) {
     ShowRefusal(reason, outcome.written ? next::Before::kWritten : next::Before::kNotWritten);
   } else {
     if (auto* reading = std::get_if<next::Reading>(&next_); reading != nullptr && reading->before == next::Before::kRunning)
-      reading->before = outcome.written ? next::Before::kWritten : next::Before::kNotWritten;
+      reading->before = outcome.written           ? next::Before::kWritten
+                        : outcome.failure.empty() ? next::Before::kNotWritten
+                                                  : next::Before::kFailed;
     if (outcome.written) {
       parts_.status.ShowStatus(FlashStatus::kDone);
       if (!outcome.detail.empty()) parts_.status.ShowDetail(outcome.detail);

@@ -250,8 +250,9 @@ namespace next {
 // What a read's verdict leads to: a new run ("Прошиваю ..." and the start timer), the first
 // attempt whose start was due, or the retry at the twin's speed.
 enum class Then { kBegin, kLaunch, kRetry };
-// What became of the avrdude held when the read began.
-enum class Before { kNone, kRunning, kWritten, kNotWritten };
+// What became of the avrdude held when the read began: none was; it runs; it wrote its build;
+// it failed, and its failure shows; it was ended for this run's sake, without a word.
+enum class Before { kNone, kRunning, kWritten, kFailed, kNotWritten };
 struct None {};
 struct Reading {  // the HEX file's bytes are on their way
   std::uint32_t id = 0;

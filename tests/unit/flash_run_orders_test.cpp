@@ -333,6 +333,12 @@ class Model {
     Step s;
     s.kind = static_cast<Kind>(pick(kKinds));
     const std::optional<std::uint32_t> held = runner.held_run();
+    // Half the time, what is waiting is answered: the bytes of a read, a report of the
+    // avrdude held, so that the states behind them are reached as often as the rest.
+    if (pick(2) == 0) {
+      if (!reader.pending.empty() && pick(2) == 0) s.kind = Kind::kBytes;
+      else if (held) s.kind = std::array{Kind::kProgress, Kind::kNoAnswer, Kind::kExit}[static_cast<std::size_t>(pick(3))];
+    }
     switch (s.kind) {
       case Kind::kClick:
       case Kind::kAuto:
@@ -403,8 +409,8 @@ bool Runs(const Held& held) {
 
 // Two events that may arrive in either order, played both ways from the same start: the
 // status that stays once time has passed is the same. Two differences are the rules of other
-// parts, not the order's: where the exit that came first taught the tool the board's twin, the
-// boards differ and so may what follows; and the auto-flash side shows every rewrite, so a
+// parts, not the order's: where the exit taught the tool the board's twin, the file is weighed
+// against the room of the board before or after it, as it came; and the auto-flash side shows every rewrite, so a
 // failure that came before the rewrite is covered by "Прошивка изменилась!", one that came
 // after it stays.
 std::string SameEitherWay(std::uint32_t seed, const std::vector<Step>& played, const Step& a, const Step& b) {
@@ -413,15 +419,16 @@ std::string SameEitherWay(std::uint32_t seed, const std::vector<Step>& played, c
     one.Apply(s);
     other.Apply(s);
   }
+  const std::size_t chosen = one.board.chosen.size();
   one.Apply(a);
   one.Apply(b);
   other.Apply(b);
   other.Apply(a);
+  if (one.board.chosen.size() != chosen || other.board.chosen.size() != chosen) return {};
   for (int i = 0; i < 4; ++i) {
     one.clock.Advance(10000);
     other.clock.Advance(10000);
   }
-  if (one.board.index != other.board.index) return {};
   const std::string first = LastStatus(one.sink.items), second = LastStatus(other.sink.items);
   if (first == second) return {};
   const auto failure_and_rewrite = [&](const std::string& x, const std::string& y) {
@@ -616,8 +623,11 @@ std::string RunSequence(std::uint32_t seed, int events) {
   return {};
 }
 
-// Seeds that once found a fault, run first.
-constexpr std::array<std::uint32_t, 0> kFoundFaults{};
+// Seeds that once found a fault, run first: 1680, "Готово." after a rewrite left for a read on
+// its way instead of "Прошивка изменилась!"; 7331, a second "Нет изменений." after another
+// path; 223994, a twin's retry dropped for a newer read, whose unfinished file left
+// "Прошиваю ..." standing.
+constexpr std::array<std::uint32_t, 3> kFoundFaults{1680, 7331, 223994};
 
 // TAMRIK_ORDERS_SEEDS=n runs n sequences instead (a longer search by hand).
 std::uint32_t SeedCount() {
