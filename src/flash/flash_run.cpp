@@ -71,8 +71,8 @@ void FlashRunner::PickConsoleMode(ConsoleMode mode) { console_mode_.Pick(mode); 
 
 // ---- The regions ----
 
-void FlashRunner::SetHeld(Held next) {
-  held_ = std::move(next);
+void FlashRunner::SetHeld(Held state) {
+  held_ = std::move(state);
   // Entering a state starts its timer afresh (a write's progress re-enters Writing).
   stall_timer_->Stop();
   done_timer_->Stop();
@@ -80,22 +80,24 @@ void FlashRunner::SetHeld(Held next) {
   if (std::holds_alternative<held::Done>(held_)) done_timer_->Start();
 }
 
-void FlashRunner::SetNext(NextBuild next) {
-  next_ = std::move(next);
+void FlashRunner::SetNext(NextBuild state) {
+  next_ = std::move(state);
   start_timer_->Stop();
   if (std::holds_alternative<next::StartPending>(next_)) start_timer_->Start();
 }
 
-LaunchedRun* FlashRunner::Running() {
-  if (auto* s = std::get_if<held::FirstAttempt>(&held_)) return &s->run;
-  if (auto* s = std::get_if<held::AtTwinSpeed>(&held_)) return &s->run;
-  if (auto* s = std::get_if<held::Writing>(&held_)) return &s->run;
+const LaunchedRun* FlashRunner::Running() const {
+  if (const auto* s = std::get_if<held::FirstAttempt>(&held_)) return &s->run;
+  if (const auto* s = std::get_if<held::AtTwinSpeed>(&held_)) return &s->run;
+  if (const auto* s = std::get_if<held::Writing>(&held_)) return &s->run;
   return nullptr;
 }
 
+LaunchedRun* FlashRunner::Running() { return const_cast<LaunchedRun*>(std::as_const(*this).Running()); }
+
 std::optional<std::uint32_t> FlashRunner::held_run() const {
   if (const auto* s = std::get_if<held::Stalled>(&held_)) return s->id;
-  if (const LaunchedRun* run = const_cast<FlashRunner*>(this)->Running()) return run->id;
+  if (const LaunchedRun* run = Running()) return run->id;
   return std::nullopt;
 }
 

@@ -359,9 +359,10 @@ class FlashRunner {
   static Outcome Failed(std::string failure, int keep_twin = -1) { return {false, std::move(failure), keep_twin, {}}; }
 
   // ---- The regions: every change goes through these, which start and stop the timers. ----
-  void SetHeld(Held next);
-  void SetNext(NextBuild next);
+  void SetHeld(Held state);
+  void SetNext(NextBuild state);
   // The running hidden avrdude (first attempt, at the twin's speed, writing), or null.
+  const LaunchedRun* Running() const;
   LaunchedRun* Running();
 
   // ---- The next build ----

@@ -186,6 +186,7 @@ class ModelLauncher : public AvrdudeLauncher {
   std::optional<std::uint32_t> alive;
   std::vector<std::uint32_t> started;
   std::string line;  // the last line an avrdude was started with
+  std::pair<int, int> last_file;  // the (path, version) it read
   std::vector<std::string> faults;
   int calls = 0, stops = 0, console_runs = 0;
   bool fail_start = false;
@@ -196,6 +197,7 @@ class ModelLauncher : public AvrdudeLauncher {
   // Every start names the file whose bytes the runner took after its last rewrite, under the
   // path named now, at a port the system lists, at a speed whose room holds it.
   void CheckStart(const std::string& parameters) {
+    last_file = world_.now();
     if (!world_.port_listed) faults.push_back("avrdude started at a port the system does not list");
     if (parameters.find(kPaths[static_cast<std::size_t>(world_.path)]) == std::string::npos)
       faults.push_back("avrdude started with another path than the one named: " + parameters);
@@ -448,8 +450,6 @@ std::string RunSequence(std::uint32_t seed, int events) {
   std::vector<Step> played;
   std::vector<std::uint32_t> progressed;  // hidden runs that reported a write or verify
   std::uint64_t last_progress = 0;        // when the held run last did
-  std::uint64_t last_rewrite = 0;
-  bool rewritten_ever = false;
   std::ostringstream log;
   std::size_t checked = 0;  // sink items already checked
   const auto fault = [&](const std::string& what) { return "seed " + std::to_string(seed) + ": " + what + log.str(); };
@@ -487,10 +487,6 @@ std::string RunSequence(std::uint32_t seed, int events) {
     if (step.kind == Kind::kProgress && held == step.id && step.progress.phase != FlashPhase::kNone && Runs(held_before)) {
       progressed.push_back(step.id);
       last_progress = clock.now();
-    }
-    if (step.kind == Kind::kRewrite) {
-      last_rewrite = clock.now();
-      rewritten_ever = true;
     }
     model.Apply(step);
     played.push_back(step);
@@ -592,9 +588,11 @@ std::string RunSequence(std::uint32_t seed, int events) {
         if (previous != nullptr && previous->what != "status 2") return fault("\"Готово.\" after " + previous->what);
       }
       if (item.what == "status 0") {
-        // "Нет изменений." 2 s after "Готово." with no rewrite since, or for another file.
+        // "Нет изменений." 2 s after "Готово." with the file that avrdude read not rewritten
+        // since, or for another file.
+        const auto& [path, version] = launcher.last_file;
         const bool after_done = previous != nullptr && previous->what == "status 3" && item.at == previous->at + 2000 &&
-                                !(rewritten_ever && last_rewrite >= previous->at);
+                                world.version[static_cast<std::size_t>(path)] == version;
         if (!after_done && step.kind != Kind::kOtherPath) return fault("\"Нет изменений.\" out of its turn");
       }
       if (previous != nullptr && previous->what.starts_with("failure") && item.what == "status 3")
