@@ -7,9 +7,6 @@
 
 namespace tamrik::win32 {
 namespace {
-// After this long the window shrinks to its strip of buttons, whatever height it was shown with.
-constexpr std::uint32_t kCollapseDelayMs = 100;
-
 // A press right of the status picture drags the window; one on it starts a flash.
 int DragAreaLeft() {
   const ControlSpec& picture = SpecOf(ControlId::StatusImage);
@@ -54,7 +51,7 @@ Application::Application(Texts texts, ProfileStore settings, std::shared_ptr<Por
       status_(LoadAnimationStreams(), status_view_, window_->timers(), texts),
       unkept_settings_(Narrow(store_.path()),
                        [this](std::string_view note) { status_.SetNote(StatusNote::kSettings, note); }, texts),
-      collapse_timer_(window_->timers().CreateTimer(kCollapseDelayMs, [this] { Collapse(); })),
+      collapse_(window_->timers(), form_tools_, panel_),
       launcher_(window_->hwnd(), texts),
       hex_reader_(window_->hwnd()),
       flash_(FlashRunner::Parts{
@@ -81,19 +78,14 @@ Application::Application(Texts texts, ProfileStore settings, std::shared_ptr<Por
           ShowButton(ControlId::AutoFlashButton),
           ShowButton(ControlId::FlashButton),
       }),
+      hex_file_events_(flash_, auto_flash_),
       folder_watcher_(FolderWatcher::Parts{
           directory_changes_,
           window_->timers(),
           path_case_,
-          [this] {
-            flash_.OnHexRewritten();
-            auto_flash_.OnHexRewritten();
-          },
+          [this] { hex_file_events_.OnRewritten(); },
           [this](std::string_view note) { status_.SetNote(StatusNote::kWatch, note); },
-          [this] {
-            flash_.OnHexPathChanged();
-            auto_flash_.OnHexPathChanged();
-          },
+          [this] { hex_file_events_.OnPathChanged(); },
       }, texts),
       hex_box_(window_->control(ControlId::HexEdit)),
       hex_input_(hex_box_, store_, formatter_, folder_watcher_, panel_) {
@@ -108,8 +100,7 @@ Application::Application(Texts texts, ProfileStore settings, std::shared_ptr<Por
   RouteWorkerMessages();
 }
 
-// The HEX path is the HEX box's text as it is now, as the tool applies it.
-std::string Application::HexPath() const { return CleanHexPath(WindowText(window_->control(ControlId::HexEdit))); }
+std::string Application::HexPath() const { return hex_input_.Path(); }
 
 std::function<void(bool)> Application::ShowButton(ControlId id) {
   return [this, id](bool visible) { window_->ShowButton(id, visible); };
@@ -148,7 +139,7 @@ class Application::Start final : public StartSteps {
   void ToggleFade() override { app_.fade_.ToggleFade(); }
   void SetParameterTemplate(const TData& text) override { app_.formatter_.SetTemplate(text); }
   void RefreshPorts() override { app_.ports_.Refresh(); }
-  void StartCollapseTimer() override { app_.collapse_timer_->Start(); }
+  void StartCollapseTimer() override { app_.collapse_.Start(); }
   void ShowStatus(const TData& index) override { app_.status_.ShowStatus(index); }
   void ApplyHexPath(const TData& path) override { app_.hex_input_.ApplyHexPath(path); }
   void ApplyConsoleMode(const TData& value) override { app_.flash_.ApplyConsoleMode(value); }
@@ -161,11 +152,6 @@ class Application::Start final : public StartSteps {
  private:
   Application& app_;
 };
-
-void Application::Collapse() {
-  panel_.ClosePanel();
-  SetWindowHeight(form_tools_, TData(FormGeometry::kCollapsedHeight));
-}
 
 int Application::Run() {
   window_->SetEvents(this);
@@ -223,13 +209,9 @@ void Application::OnHexLeft() { hex_input_.OnBoxLeft(); }
 
 void Application::OnFileDropped(const std::string& path) { hex_input_.Drop(std::span(&path, 1)); }
 
-// A file handed over on the command line is taken as a drop on the strip: a fresh copy's start
-// collapses at once instead of closing the panel that the file has just opened.
+// A file handed over on the command line is taken as a drop on the strip.
 void Application::OnFileHandedOver(const std::string& path) {
-  if (collapse_timer_->IsRunning()) {
-    collapse_timer_->Stop();
-    Collapse();
-  }
+  collapse_.BeforeHandOver();
   OnFileDropped(path);
 }
 

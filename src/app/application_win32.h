@@ -13,6 +13,7 @@
 #include "flash/folder_watcher.h"
 #include "flash/folder_watcher_win32.h"
 #include "flash/hex_check_win32.h"
+#include "flash/hex_file_events.h"
 #include "ports/port_source_win32.h"
 #include "settings/position_store.h"
 #include "settings/position_store_win32.h"
@@ -68,7 +69,6 @@ class Application : public MainWindowEvents {
   void OnPortsChanged() override;
   void OnContextClick(ControlId id) override;
   void OnShown() override;
-  void Collapse();
   void RouteWorkerMessages();
   std::function<void(bool)> ShowButton(ControlId id);
   std::string HexPath() const;
@@ -91,7 +91,7 @@ class Application : public MainWindowEvents {
   StatusImageView status_view_;
   StatusIndicator status_;
   UnkeptSettings unkept_settings_;
-  std::unique_ptr<OneShotTimer> collapse_timer_;
+  StartCollapse collapse_;
   AvrdudeLauncherWin32 launcher_;  // released before the window: ends a held avrdude
   AnsiPathsWin32 ansi_paths_;
   HexFileReaderWin32 hex_reader_;  // a read still running at the close is let go
@@ -99,6 +99,7 @@ class Application : public MainWindowEvents {
   SystemPathCase path_case_;
   DirectoryChangesWin32 directory_changes_;  // released before the window: stops the watch's worker
   AutoFlash auto_flash_;
+  HexFileEvents hex_file_events_;
   FolderWatcher folder_watcher_;
   EditHexBox hex_box_;
   HexInput hex_input_;

@@ -45,6 +45,11 @@ struct HexVerdict {
   bool operator==(const HexVerdict&) const = default;
 };
 
+// The largest file read for the check: Intel HEX spends about 2.8 characters per byte of
+// flash, so 1 MiB holds the image of a whole 256 KB flash with room to spare. A larger file is
+// no firmware image of a board here; it is not read, and avrdude says what it makes of it.
+inline constexpr std::uint32_t kMaxHexFileBytes = 1u << 20;
+
 // Where avr-objcopy puts the data of the EEPROM, and beyond it the fuses, lock bits and
 // signature.
 inline constexpr std::uint32_t kEepromHexBase = 0x810000;

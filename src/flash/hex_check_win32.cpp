@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include "flash/hex_check.h"
 #include "win32/handle_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
@@ -9,8 +10,7 @@
 namespace tamrik::win32 {
 
 std::optional<std::string> ReadHexFile(const std::string& path) {
-  // Shared as a compiler writing the file expects; a file larger than any image is not read.
-  constexpr DWORD kMaxBytes = 1 << 20;
+  // Shared as a compiler writing the file expects.
   UniqueKernelHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_READ,
                                         FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
                                         FILE_ATTRIBUTE_NORMAL, nullptr));
@@ -19,7 +19,7 @@ std::optional<std::string> ReadHexFile(const std::string& path) {
     return std::nullopt;
   }
   LARGE_INTEGER size{};
-  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxBytes) return std::nullopt;
+  if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxHexFileBytes) return std::nullopt;
   std::string text(static_cast<std::size_t>(size.QuadPart), '\0');
   DWORD got = 0;
   if (!text.empty() && !::ReadFile(file.get(), text.data(), static_cast<DWORD>(text.size()), &got, nullptr))

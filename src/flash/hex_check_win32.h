@@ -29,8 +29,8 @@ class HexFileReaderWin32 final : public HexFileReader {
   WorkerThread worker_;
 };
 
-// The HEX file's bytes, read before a run; nothing when it cannot be read (or is larger than
-// any firmware image's file).
+// The HEX file's bytes, read before a run; nothing when it cannot be read, or is larger than
+// kMaxHexFileBytes.
 std::optional<std::string> ReadHexFile(const std::string& path);
 
 }  // namespace tamrik::win32

@@ -46,6 +46,9 @@ class HexInput {
   // Files dropped on the window, in the shell's order: each opens the panel and becomes the
   // box's text by a normal set, written and applied to its end before the next.
   void Drop(std::span<const std::string> paths);
+  // The HEX path as the tool applies it: the box's text as it is now, cleaned as the watcher
+  // takes it (the line's %3 and the runs' file).
+  std::string Path() const { return CleanHexPath(box_.Text()); }
 
  private:
   void SilentSet(std::string_view text);

@@ -30,4 +30,18 @@ void FadeToggle::ToggleFade() {
   SetOpacity(view_, TData(FadeLooks::kOpacities[static_cast<std::size_t>(index())]));
 }
 
+StartCollapse::StartCollapse(TimerFactory& timers, FormView& view, PanelSwitch& panel)
+    : view_(view), panel_(panel), timer_(timers.CreateTimer(kDelayMs, [this] { Collapse(); })) {}
+
+void StartCollapse::BeforeHandOver() {
+  if (!timer_->IsRunning()) return;
+  timer_->Stop();
+  Collapse();
+}
+
+void StartCollapse::Collapse() {
+  panel_.ClosePanel();
+  SetWindowHeight(view_, TData(FormGeometry::kCollapsedHeight));
+}
+
 }  // namespace tamrik

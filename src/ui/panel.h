@@ -4,8 +4,10 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 
 #include "core/data.h"
+#include "core/timer.h"
 #include "ui/main_window_layout.h"
 
 namespace tamrik {
@@ -52,6 +54,28 @@ class PanelSwitch {
  private:
   FormView& view_;
   bool open_ = false;
+};
+
+// The window is shown at whatever height it was stored with; 100 ms after the start it shrinks
+// to its strip of buttons (the panel closed, the closed height set). A file handed over before
+// then (a fresh copy started with a file) collapses it at once instead: the panel that the
+// file is about to open must not be closed under it 100 ms later.
+class StartCollapse {
+ public:
+  static constexpr std::uint32_t kDelayMs = 100;
+  StartCollapse(TimerFactory& timers, FormView& view, PanelSwitch& panel);
+
+  // The start's collapse timer.
+  void Start() { timer_->Start(); }
+  // Before a handed-over file is taken.
+  void BeforeHandOver();
+
+ private:
+  void Collapse();
+
+  FormView& view_;
+  PanelSwitch& panel_;
+  std::unique_ptr<OneShotTimer> timer_;
 };
 
 struct FadeLooks {

@@ -7,6 +7,9 @@
 
 #include "doubles/fake_clock.h"
 #include "doubles/fake_settings_store.h"
+#include "doubles/flash_run_fakes.h"
+#include "doubles/flash_runner_parts.h"
+#include "flash/hex_file_events.h"
 
 namespace tamrik {
 namespace {
@@ -82,6 +85,52 @@ TEST_F(AutoFlashTest, AnotherHexPathEndsThePendingDelayAndARebuildOfTheNewFileSt
   RewriteAt(1000);  // the new file rebuilt
   clock_.Advance(10000);
   EXPECT_EQ(runs_, std::vector<std::uint64_t>{3000});
+}
+
+// The watch's reports reach both the runs and auto-flash: a rebuild while "Готово." waits shows
+// the change (never "Нет изменений.") and, in auto-flash mode, is flashed 2 s later; another
+// path ends a start still pending for the file before and drops the delay of its rewrite.
+TEST(HexFileEvents, ARewriteAndAnotherPathReachTheRunsAndAutoFlash) {
+  const struct {
+    const char* name;
+    bool other_path;  // else a rewrite, 500 ms after "Готово."
+    std::vector<std::string> shown;
+    std::size_t launches;
+  } cases[] = {
+      {"a rebuild after \"Готово.\"", false,
+       {"100 status 3", "600 status 1", "2600 status 2", "2700 status 3", "4700 status 0"}, 2},
+      {"another path while a start is pending and a delay runs", true, {"100 status 3", "600 status 1", "610 status 2",
+                                                                       "620 status 0"}, 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeClock clock;
+    testing::RecordingSink sink(clock);
+    testing::FakeLauncher launcher(clock);
+    testing::AsciiPaths paths;
+    testing::FakeSettingsStore store;
+    FlashRunner runs(testing::FlashRunnerParts(clock, sink, launcher, paths, store).Build(), Texts(Language::kRussian));
+    AutoFlash auto_flash(AutoFlash::Parts{clock, store, sink, [&runs] { runs.StartFlashRun(FlashTrigger::kAuto); },
+                                          [](bool) {}, [](bool) {}});
+    HexFileEvents events(runs, auto_flash);
+    runs.ApplyConsoleMode(TData(1));  // console runs: each ends where it starts
+    auto_flash.ApplyAutoMode(TData(1));
+    runs.StartFlashRun();
+    clock.Advance(600);
+    events.OnRewritten();
+    if (c.other_path) {
+      clock.Advance(10);
+      runs.StartFlashRun();  // a click on the rebuilt file
+      clock.Advance(10);
+      events.OnPathChanged();
+    }
+    clock.Advance(10000);
+    std::vector<std::string> shown;
+    for (const auto& s : sink.shown)
+      if (s.what != "status 2" || s.at > 0) shown.push_back(std::to_string(s.at) + " " + s.what);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(launcher.log.size(), c.launches);
+  }
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "doubles/fake_clock.h"
 #include "doubles/print_data.h"
 
 namespace tamrik {
@@ -38,6 +39,37 @@ TEST(PanelSwitch, StartsClosedAndEveryChangeSetsTheNewStatesHeight) {
   panel.ClosePanel();
   EXPECT_FALSE(panel.is_open());
   EXPECT_EQ(view.calls, (Calls{"height 212", "height 56", "height 212", "height 56"}));
+}
+
+// The start's shrink to the strip, and a file handed over before it: collapsed at once, and the
+// panel the file then opens stays open.
+TEST(StartCollapse, ShrinksToTheStripAfter100msOrAtOnceForAHandedOverFile) {
+  const struct {
+    const char* name;
+    std::uint64_t handed_over_at;  // ms after the start; past the end: none
+    Calls calls;
+  } cases[] = {
+      {"no file: the strip at 100 ms, the open panel closed", 1000, {"height 212", "height 56", "height 56"}},
+      {"a file at 30 ms: at once, and the panel it opens stays", 30,
+       {"height 212", "height 56", "height 56", "height 212"}},
+      {"a file after the collapse: nothing more", 150, {"height 212", "height 56", "height 56", "height 212"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::FakeClock clock;
+    RecordingFormView view;
+    PanelSwitch panel(view);
+    StartCollapse collapse(clock, view, panel);
+    panel.OpenPanel();  // shown at the stored, taller height
+    collapse.Start();
+    clock.Advance(c.handed_over_at);
+    if (c.handed_over_at < 1000) {
+      collapse.BeforeHandOver();
+      panel.OpenPanel();  // what the handed-over file does
+    }
+    clock.Advance(1000);
+    EXPECT_EQ(view.calls, c.calls);
+  }
 }
 
 TEST(FadeToggle, PlacesTheWindowFirstThenGivesItTheNewStatesOpacity) {
