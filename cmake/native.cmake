@@ -72,8 +72,10 @@ option(TAMRIK_FUZZ "Build fuzz targets (clang only)" OFF)
 if(TAMRIK_FUZZ)
   # The logic is instrumented too, so the fuzzer sees its coverage and ASan checks it. Every
   # undefined behaviour aborts, so that the fuzzer keeps the input.
-  target_compile_options(tamrik_logic PRIVATE -fsanitize=fuzzer-no-link,address,undefined
-                         -fno-sanitize-recover=all)
+  foreach(room_library ${TAMRIK_ROOM_LIBRARIES})
+    target_compile_options(${room_library} PRIVATE -fsanitize=fuzzer-no-link,address,undefined
+                           -fno-sanitize-recover=all)
+  endforeach()
   file(GLOB TAMRIK_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/*_fuzz.cpp)
   foreach(src ${TAMRIK_FUZZ_SOURCES})
     get_filename_component(name ${src} NAME_WE)

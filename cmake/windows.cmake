@@ -8,12 +8,15 @@ if(MINGW)
   set(TAMRIK_STATIC_LINK -static -static-libgcc -static-libstdc++)
   # Small: unused functions and data are dropped at link time.
   add_compile_options(-ffunction-sections -fdata-sections)
-  target_compile_options(tamrik_logic PRIVATE -ffunction-sections -fdata-sections)
+  foreach(room_library ${TAMRIK_ROOM_LIBRARIES})
+    target_compile_options(${room_library} PRIVATE -ffunction-sections -fdata-sections)
+  endforeach()
 endif()
 
 file(GLOB_RECURSE TAMRIK_WIN32_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*_win32.cpp)
 list(FILTER TAMRIK_WIN32_SOURCES EXCLUDE REGEX "/(main|lean_runtime)_win32\\.cpp$")
 add_library(tamrik_win32 STATIC ${TAMRIK_WIN32_SOURCES})
+add_dependencies(tamrik_win32 tamrik_layers)
 target_link_libraries(tamrik_win32 PUBLIC tamrik_logic comctl32 shell32 gdi32 user32)
 if(MINGW)
   # The program's own code is built without exception tables. Nothing in it catches an
@@ -22,8 +25,9 @@ if(MINGW)
   # smaller, which makes room under its 400 KB for the pictures it draws at display scales
   # other than 100 % (src/artwork). Tests and benchmarks keep their own exceptions.
   set(TAMRIK_NO_EXCEPTION_TABLES -fno-exceptions -fno-asynchronous-unwind-tables)
-  target_compile_options(tamrik_logic PRIVATE ${TAMRIK_NO_EXCEPTION_TABLES})
-  target_compile_options(tamrik_win32 PRIVATE ${TAMRIK_NO_EXCEPTION_TABLES})
+  foreach(library ${TAMRIK_ROOM_LIBRARIES} tamrik_win32)
+    target_compile_options(${library} PRIVATE ${TAMRIK_NO_EXCEPTION_TABLES})
+  endforeach()
 endif()
 
 set(TAMRIK_RESOURCES ${PROJECT_SOURCE_DIR}/resources/tamrik_uploader.rc)
@@ -90,13 +94,19 @@ if(BUILD_TESTING)
                          PROPERTIES TIMEOUT 120)
   endif()
 
-  # Stand-ins for external programs, each one small executable.
-  file(GLOB TAMRIK_DOUBLE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/doubles/*_double.cpp)
-  set(TAMRIK_DOUBLE_TARGETS)
-  foreach(src ${TAMRIK_DOUBLE_SOURCES})
-    get_filename_component(name ${src} NAME_WE)
-    list(APPEND TAMRIK_DOUBLE_TARGETS ${name})
-    add_executable(${name} ${src})
+  # What each program beside the tests is, by name: stand-ins for external programs
+  # (tests/doubles/<name>.cpp, a console program each); the anchor programs the tool's figures
+  # stand beside (bench/<name>.cpp, windowed programs linked as the tool is, each with
+  # bench/<name>.rc when there is one); the tool itself with one part standing in for a slow
+  # device (bench/<name>.cpp, built from the same application object and resources); and the
+  # console programs that measure and print figures (bench/<name>.cpp, run by bench/run).
+  set(TAMRIK_DOUBLE_TARGETS avrdude_double)
+  set(TAMRIK_ANCHOR_TARGETS bare_window_bench least_window_bench)
+  set(TAMRIK_BENCH_TOOL_TARGETS slow_port_tool)
+  set(TAMRIK_BENCH_TARGETS hex_check_bench peek_reader_bench port_scan_bench tool_bench)
+
+  foreach(name ${TAMRIK_DOUBLE_TARGETS})
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/tests/doubles/${name}.cpp)
     target_link_libraries(${name} PRIVATE tamrik_win32)
     target_link_options(${name} PRIVATE ${TAMRIK_STATIC_LINK})
     if(MINGW)
@@ -118,17 +128,9 @@ if(BUILD_TESTING)
     target_link_options(bundle_user PRIVATE -municode)  # wmain
   endif()
 
-  # Benchmarks (run by bench/run). bench/*_window_bench.cpp are the anchor programs the tool's
-  # figures stand beside: windowed programs linked as the tool is, each with bench/<name>.rc
-  # when there is one. The other bench/*_bench.cpp are console programs that measure and
-  # print figures.
-  file(GLOB TAMRIK_ANCHOR_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_window_bench.cpp)
-  set(TAMRIK_ANCHOR_TARGETS)
-  foreach(src ${TAMRIK_ANCHOR_SOURCES})
-    get_filename_component(name ${src} NAME_WE)
-    list(APPEND TAMRIK_ANCHOR_TARGETS ${name})
+  foreach(name ${TAMRIK_ANCHOR_TARGETS})
     set(rc ${PROJECT_SOURCE_DIR}/bench/${name}.rc)
-    add_executable(${name} WIN32 ${src})
+    add_executable(${name} WIN32 ${PROJECT_SOURCE_DIR}/bench/${name}.cpp)
     if(EXISTS ${rc})
       target_sources(${name} PRIVATE ${rc})
     endif()
@@ -137,24 +139,15 @@ if(BUILD_TESTING)
       target_link_options(${name} PRIVATE ${TAMRIK_STATIC_LINK} -municode -s -Wl,--gc-sections)
     endif()
   endforeach()
-  # bench/*_tool.cpp are the tool itself with one part standing in for a slow device, built
-  # from the same application object and resources.
-  file(GLOB TAMRIK_BENCH_TOOL_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_tool.cpp)
-  set(TAMRIK_BENCH_TOOL_TARGETS)
-  foreach(src ${TAMRIK_BENCH_TOOL_SOURCES})
-    get_filename_component(name ${src} NAME_WE)
-    list(APPEND TAMRIK_BENCH_TOOL_TARGETS ${name})
-    add_executable(${name} WIN32 ${src} ${TAMRIK_RESOURCES})
+  foreach(name ${TAMRIK_BENCH_TOOL_TARGETS})
+    add_executable(${name} WIN32 ${PROJECT_SOURCE_DIR}/bench/${name}.cpp ${TAMRIK_RESOURCES})
     target_link_libraries(${name} PRIVATE tamrik_win32)
     if(MINGW)
       target_link_options(${name} PRIVATE ${TAMRIK_STATIC_LINK} -municode -s -Wl,--gc-sections)
     endif()
   endforeach()
-  file(GLOB TAMRIK_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*_bench.cpp)
-  list(FILTER TAMRIK_BENCH_SOURCES EXCLUDE REGEX "_window_bench\\.cpp$")
-  foreach(src ${TAMRIK_BENCH_SOURCES})
-    get_filename_component(name ${src} NAME_WE)
-    add_executable(${name} ${src})
+  foreach(name ${TAMRIK_BENCH_TARGETS})
+    add_executable(${name} ${PROJECT_SOURCE_DIR}/bench/${name}.cpp)
     target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     target_link_libraries(${name} PRIVATE tamrik_win32 tamrik_tool_driver psapi)
     target_link_options(${name} PRIVATE ${TAMRIK_STATIC_LINK})
