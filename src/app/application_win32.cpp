@@ -34,11 +34,12 @@ Application::Application(Texts texts, ProfileStore settings, std::shared_ptr<Por
           [this] { return HexPath(); },
       }),
       board_choice_(board_list_, bauds_, formatter_, store_),
+      port_line_(formatter_),
       port_scans_(window_->hwnd(), std::move(port_source)),
       ports_(PortList::Parts{
           port_list_,
           port_scans_,
-          formatter_,
+          port_line_,
           store_,
           window_->timers(),
           [this](std::string_view note) { status_.SetNote(StatusNote::kPort, note); },

@@ -14,6 +14,8 @@
 #include "flash/folder_watcher_win32.h"
 #include "flash/hex_check_win32.h"
 #include "flash/hex_file_events.h"
+#include "ports/port_list.h"
+#include "ports/port_scan_runner_win32.h"
 #include "ports/port_source_win32.h"
 #include "settings/position_store.h"
 #include "settings/position_store_win32.h"
@@ -25,8 +27,6 @@
 #include "ui/hex_input_win32.h"
 #include "ui/main_window_win32.h"
 #include "ui/panel.h"
-#include "ui/port_list.h"
-#include "ui/port_scan_runner_win32.h"
 #include "ui/status_indicator.h"
 #include "ui/status_indicator_win32.h"
 #include "win32/path_case_win32.h"
@@ -83,6 +83,12 @@ class Application : public MainWindowEvents {
   BaudTable bauds_;
   CommandFormatter formatter_;
   BoardChoice board_choice_;
+  // The port list composes the line through it.
+  struct PortLine final : LineComposer {
+    explicit PortLine(CommandFormatter& f) : formatter(f) {}
+    void Compose() override { formatter.Compose(); }
+    CommandFormatter& formatter;
+  } port_line_;
   PortScanRunnerWin32 port_scans_;  // a scan still running at the close is let go
   PortList ports_;
   FormTools form_tools_;

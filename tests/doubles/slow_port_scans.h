@@ -14,7 +14,7 @@
 
 #include "doubles/fake_clock.h"
 #include "doubles/fake_port_source.h"
-#include "ui/port_list.h"
+#include "ports/port_list.h"
 
 namespace tamrik::testing {
 

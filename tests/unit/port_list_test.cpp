@@ -1,4 +1,4 @@
-#include "ui/port_list.h"
+#include "ports/port_list.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,9 @@
 #include "doubles/fake_drop_down_list.h"
 #include "doubles/fake_port_source.h"
 #include "doubles/fake_settings_store.h"
+#include "doubles/formatter_line.h"
 #include "doubles/slow_port_scans.h"
+#include "flash/board_table.h"
 #include "settings/settings.h"
 
 namespace tamrik {
@@ -58,9 +60,10 @@ struct PortWorld {
   SlowPortScans scans{clock, source};
   FakeSettingsStore store;
   CommandFormatter formatter{{[this] { return ports.Port(); }, {}, {}}};
+  testing::FormatterLine line{formatter};
   std::string note;   // the status tooltip's port note
   std::string label;  // the box's tooltip
-  PortList ports{{list, scans, formatter, store, clock, [this](std::string_view t) { note = t; },
+  PortList ports{{list, scans, line, store, clock, [this](std::string_view t) { note = t; },
                   [this](std::string_view t) { label = t; }},
                  Texts(Language::kRussian)};
 };

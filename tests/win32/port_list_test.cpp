@@ -15,13 +15,15 @@
 #include "capture.h"
 #include "doubles/fake_port_source.h"
 #include "doubles/fake_settings_store.h"
+#include "doubles/formatter_line.h"
+#include "flash/board_table.h"
+#include "ports/port_list.h"
+#include "ports/port_scan_runner_win32.h"
 #include "ports/port_source_win32.h"
 #include "pump.h"
 #include "serial_lab_fixture.h"
 #include "ui/drop_down_list_win32.h"
 #include "ui/main_window_win32.h"
-#include "ui/port_list.h"
-#include "ui/port_scan_runner_win32.h"
 #include "win32/handle_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
@@ -74,7 +76,7 @@ TEST_F(PortsOnDevices, DeviceInformationGivesEachPortItsDevice) {
 struct WiredPorts {
   explicit WiredPorts(MainWindow& window, std::shared_ptr<PortSource> source)
       : list(window.control(ControlId::PortCombo)), scans(window.hwnd(), std::move(source)),
-        ports({list, scans, formatter, store, window.timers(), {},
+        ports({list, scans, line, store, window.timers(), {},
                [&window](std::string_view label) { window.hints().SetText(window.control(ControlId::PortCombo), label); }},
               Texts(Language::kRussian)) {
     formatter.SetTemplate(TData("-P\\\\.\\%1 "));
@@ -96,6 +98,7 @@ struct WiredPorts {
   ComboBoxList list;
   FakeSettingsStore store;
   CommandFormatter formatter{{[this] { return ports.Port(); }, {}, {}}};
+  testing::FormatterLine line{formatter};
   PortScanRunnerWin32 scans;
   PortList ports;
 };

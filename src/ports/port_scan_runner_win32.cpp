@@ -1,4 +1,4 @@
-#include "ui/port_scan_runner_win32.h"
+#include "ports/port_scan_runner_win32.h"
 
 #include <utility>
 #include <vector>

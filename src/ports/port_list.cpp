@@ -1,4 +1,4 @@
-#include "ui/port_list.h"
+#include "ports/port_list.h"
 
 #include "ports/port_choice.h"
 #include "ports/port_identity.h"
@@ -48,7 +48,7 @@ void PortList::OnScanEnded(std::uint32_t scan_id, std::span<const SerialPort> po
   const std::string stored = ToText(ReadSetting(parts_.store, kPortSetting));
   const std::optional<std::string> followed = stored.empty() ? SelectFirstPick(before) : SelectStored(stored, before);
   ShowSelected();
-  parts_.formatter.Compose();
+  parts_.line.Compose();
   if (followed) {
     if (!stored.empty()) WriteSetting(parts_.store, kPortSetting, TData(*followed));
     SetNote(texts_.Format(TextId::kBoardMovedNote, {*followed}));
@@ -120,7 +120,7 @@ std::string PortList::MissingPort() const {
 }
 
 void PortList::OnPicked(int /*index*/) {
-  parts_.formatter.Compose();
+  parts_.line.Compose();
   const SerialPort* port = SelectedPort();
   if (port != nullptr) stored_ = *port;
   ShowSelected();

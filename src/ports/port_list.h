@@ -23,7 +23,7 @@
 #include "core/drop_down_list.h"
 #include "core/texts.h"
 #include "core/timer.h"
-#include "flash/board_table.h"
+#include "ports/port_scan_runner.h"
 #include "ports/serial_port.h"
 #include "settings/settings_store.h"
 
@@ -39,12 +39,12 @@ struct PortListTiming {
 // The status tooltip's note when the list has followed the board to another port:
 // TextId::kBoardMovedNote with the port's name.
 
-// Runs a scan of the ports away from the window thread. What it found comes back through
-// PortList::OnScanEnded on the window thread, with the id it was started with.
-class PortScanRunner {
+// The parameter line, as the port list needs it: composed anew with the port now selected (the
+// flash room's CommandFormatter, which this room does not see).
+class LineComposer {
  public:
-  virtual ~PortScanRunner() = default;
-  virtual void Start(std::uint32_t scan_id) = 0;
+  virtual ~LineComposer() = default;
+  virtual void Compose() = 0;
 };
 
 // The port list's behaviour: the refresh, the device notices, its scan's end and the user's pick.
@@ -53,7 +53,7 @@ class PortList {
   struct Parts {
     DropDownList& list;
     PortScanRunner& scans;
-    CommandFormatter& formatter;
+    LineComposer& line;
     SettingsStore& store;
     TimerFactory& timers;
     std::function<void(std::string_view)> set_note;   // the status tooltip's port note

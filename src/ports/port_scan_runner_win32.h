@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
+#include "ports/port_scan_runner.h"
 #include "ports/serial_port.h"
-#include "ui/port_list.h"
 #include "win32/worker_thread_win32.h"
 
 namespace tamrik::win32 {
