@@ -1,7 +1,7 @@
 // The display scale's one rounding rule. The design is drawn for 96 DPI (100 %); at any other
 // scale every length and place is the design's scaled by dpi / 96, rounded to the nearest
 // pixel with halves away from zero. The window's layout (ui/main_window_layout) and its stored
-// size (settings/position_store) both ask it.
+// size (ui/position_store) both ask it.
 #pragma once
 
 #include <optional>

@@ -9,8 +9,8 @@
 
 #include "core/data.h"
 #include "flash/board_table.h"
-#include "flash/folder_watcher.h"
-#include "flash/hex_path.h"
+#include "watch/folder_watcher.h"
+#include "watch/hex_path.h"
 #include "settings/settings_store.h"
 #include "ui/panel.h"
 

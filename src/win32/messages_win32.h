@@ -24,7 +24,7 @@ enum PrivateMessage : UINT {
   // The HEX file read for a run's check. wParam: the read id; lParam:
   // std::optional<std::string>* (its bytes; nothing when it cannot be read).
   kHexRead,
-  // The folder watch (flash/folder_watcher_win32.h carries the payload types); wParam: the
+  // The folder watch (watch/folder_watcher_win32.h carries the payload types); wParam: the
   // watch id.
   // The watch is in place. lParam: std::optional<std::uint64_t>* (the HEX file's stamp).
   kWatchArmed,

@@ -1,4 +1,4 @@
-#include "flash/change_records.h"
+#include "watch/change_records.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "flash/folder_watcher.h"
+#include "watch/folder_watcher.h"
 
 #include <gtest/gtest.h>
 

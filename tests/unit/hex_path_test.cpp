@@ -1,4 +1,4 @@
-#include "flash/hex_path.h"
+#include "watch/hex_path.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "flash/folder_watcher_win32.h"
+#include "watch/folder_watcher_win32.h"
 #include "process_counts.h"
 #include "pump.h"
 #include "unix_shell.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "doubles/print_data.h"
-#include "settings/position_store_win32.h"
+#include "ui/position_store_win32.h"
 #include "settings/settings.h"
 #include "ui/main_window_layout.h"
 #include "win32/text_win32.h"

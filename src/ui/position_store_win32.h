@@ -3,7 +3,7 @@
 
 #include <windows.h>
 
-#include "settings/position_store.h"
+#include "ui/position_store.h"
 
 namespace tamrik::win32 {
 

@@ -16,7 +16,7 @@
 #include "core/path_case.h"
 #include "core/texts.h"
 #include "core/timer.h"
-#include "flash/change_records.h"
+#include "watch/change_records.h"
 
 namespace tamrik {
 

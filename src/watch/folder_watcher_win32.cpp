@@ -1,4 +1,4 @@
-#include "flash/folder_watcher_win32.h"
+#include "watch/folder_watcher_win32.h"
 
 #include <algorithm>
 #include <cstring>

@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "flash/folder_watcher.h"
+#include "watch/folder_watcher.h"
 #include "win32/messages_win32.h"
 #include "win32/worker_thread_win32.h"
 

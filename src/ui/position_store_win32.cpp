@@ -1,4 +1,4 @@
-#include "settings/position_store_win32.h"
+#include "ui/position_store_win32.h"
 
 #include "win32/dpi_win32.h"
 

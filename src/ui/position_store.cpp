@@ -1,4 +1,4 @@
-#include "settings/position_store.h"
+#include "ui/position_store.h"
 
 #include <algorithm>
 #include <cstdint>

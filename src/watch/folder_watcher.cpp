@@ -1,6 +1,6 @@
-#include "flash/folder_watcher.h"
+#include "watch/folder_watcher.h"
 
-#include "flash/hex_path.h"
+#include "watch/hex_path.h"
 
 namespace tamrik {
 
