@@ -11,7 +11,7 @@
 #include <string>
 
 #include "bench_table.h"
-#include "flash/hex_check_win32.h"
+#include "flash/hex_file_reader_win32.h"
 #include "flash/board_table.h"
 #include "flash/hex_check.h"
 #include "win32/text_win32.h"

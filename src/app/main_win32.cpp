@@ -8,7 +8,7 @@
 #include "app/application_win32.h"
 #include "app/command_line.h"
 #include "app/single_instance_win32.h"
-#include "settings/profile_store_win32.h"
+#include "settings/settings_store_win32.h"
 #include "ui/main_window_win32.h"
 #include "win32/text_win32.h"
 

@@ -10,7 +10,6 @@
 namespace tamrik::win32 {
 namespace {
 
-constexpr wchar_t kProgram[] = L"avrdude.exe";
 constexpr DWORD kReadChunk = 1024;
 // A console run wakes this often to look at its paint messages only: the system then knows
 // the window thread as alive ("not responding" is judged by message retrieval), and the
@@ -21,7 +20,7 @@ constexpr DWORD kConsoleWakeMs = 1000;
 // which Windows calls the window "not responding".
 constexpr DWORD kStopWaitMs = 2000;
 
-std::wstring CommandLine(const std::string& parameters) { return std::wstring(kProgram) + L" " + Widen(parameters); }
+std::wstring CommandLine(const std::string& parameters) { return std::wstring(kAvrdudeProgram) + L" " + Widen(parameters); }
 
 // A job whose processes die when its last handle closes.
 UniqueKernelHandle MakeKillOnCloseJob() {
@@ -231,7 +230,7 @@ bool AnsiPathsWin32::Representable(std::string_view text) const {
 std::optional<std::string> AnsiPathsWin32::AvrdudeProgram() const {
   // Where a bare "avrdude.exe" is found: the tool's own folder first, as CreateProcess looks.
   std::array<wchar_t, MAX_PATH> found{};
-  const DWORD length = ::SearchPathW(nullptr, kProgram, nullptr, MAX_PATH, found.data(), nullptr);
+  const DWORD length = ::SearchPathW(nullptr, kAvrdudeProgram, nullptr, MAX_PATH, found.data(), nullptr);
   if (length == 0 || length >= MAX_PATH) return std::nullopt;
   return Narrow(std::wstring(found.data(), length));
 }

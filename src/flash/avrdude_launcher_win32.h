@@ -21,11 +21,15 @@
 #include <memory>
 
 #include "core/texts.h"
-#include "flash/flash_run.h"
+#include "flash/avrdude_launcher.h"
+#include "flash/avrdude_output.h"
 #include "win32/handle_win32.h"
 #include "win32/worker_thread_win32.h"
 
 namespace tamrik::win32 {
+
+// The program every run starts: a bare name, found by the system's search rule.
+inline constexpr wchar_t kAvrdudeProgram[] = L"avrdude.exe";
 
 class AvrdudeLauncherWin32 final : public AvrdudeLauncher {
  public:

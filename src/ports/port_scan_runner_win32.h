@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "ports/port_scan_runner.h"
+#include "ports/port_source.h"
 #include "ports/serial_port.h"
 #include "win32/worker_thread_win32.h"
 

@@ -8,6 +8,7 @@
 // ports are listed all the same, without their device information.
 #pragma once
 
+#include "ports/port_source.h"
 #include "ports/serial_port.h"
 
 namespace tamrik::win32 {

@@ -23,14 +23,6 @@ struct SerialPort {
   bool operator==(const SerialPort&) const = default;
 };
 
-// The system's list of serial ports, with the device information it has for each.
-class PortSource {
- public:
-  virtual ~PortSource() = default;
-  // The ports in number order (SystemPortNames), each with what is known of its device.
-  virtual std::vector<SerialPort> List() = 0;
-};
-
 // The number of a port name "COM1" to "COM256" (any letter case, no leading zero), or none.
 std::optional<int> PortNumber(std::string_view name);
 

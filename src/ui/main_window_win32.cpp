@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "flash/board_table.h"
-#include "ui/drop_down_list_win32.h"
+#include "win32/drop_down_list_win32.h"
 #include "ui/hex_input_win32.h"
 #include "win32/dpi_win32.h"
 #include "win32/gdi_win32.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ports/port_source.h"
 #include "ports/serial_port.h"
 
 namespace tamrik::testing {

@@ -22,7 +22,7 @@
 #include "ports/port_source_win32.h"
 #include "pump.h"
 #include "serial_lab_fixture.h"
-#include "ui/drop_down_list_win32.h"
+#include "win32/drop_down_list_win32.h"
 #include "ui/main_window_win32.h"
 #include "win32/handle_win32.h"
 #include "win32/messages_win32.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "pump.h"
-#include "ui/form_tools_win32.h"
+#include "ui/panel_win32.h"
 #include "win32/handle_win32.h"
 
 namespace tamrik::win32 {

@@ -1,4 +1,4 @@
-#include "settings/profile_store_win32.h"
+#include "settings/settings_store_win32.h"
 
 #include <windows.h>
 

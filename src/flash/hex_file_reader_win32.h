@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "flash/flash_run.h"
+#include "flash/hex_file_reader.h"
 #include "win32/worker_thread_win32.h"
 
 namespace tamrik::win32 {

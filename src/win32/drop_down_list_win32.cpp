@@ -1,4 +1,4 @@
-#include "ui/drop_down_list_win32.h"
+#include "win32/drop_down_list_win32.h"
 
 #include <vector>
 

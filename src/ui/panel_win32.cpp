@@ -1,4 +1,4 @@
-#include "ui/form_tools_win32.h"
+#include "ui/panel_win32.h"
 
 #include "win32/dpi_win32.h"
 

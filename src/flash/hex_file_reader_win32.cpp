@@ -1,4 +1,4 @@
-#include "flash/hex_check_win32.h"
+#include "flash/hex_file_reader_win32.h"
 
 #include <windows.h>
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "flash/hex_check_win32.h"
+#include "flash/hex_file_reader_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
 #include "temp_folder.h"
