@@ -1,65 +1,167 @@
-// Private window messages of the main window, with what each carries. Workers hand their
-// results to the window thread only through these; a payload on the heap is owned by the
-// message and taken by its handler (PostOwned / TakeOwned).
+// Private window messages of the main window. Workers hand their results to the window thread
+// only through these.
+//
+// Every message is listed here, once, by its id. What its lParam carries is declared once
+// too, as a specialisation of MessagePayload, by the binding that posts it, where the payload's
+// type is visible (a feature's types stay in the feature's folder: this folder includes
+// nothing above it). Post, Take and MessageRoutes::Route read that declaration, so posting or
+// taking another type than the one declared does not build, and neither does a message whose
+// declaration is not in sight.
 #pragma once
 
 #include <windows.h>
 
+#include <concepts>
+#include <functional>
+#include <map>
 #include <memory>
+#include <utility>
 
 namespace tamrik::win32 {
 
 enum PrivateMessage : UINT {
   // A drop-down list's selection made by the user, handled after the current message.
-  // wParam: the control id; lParam: unused.
+  // wParam: the control id. Carries nothing (ui/main_window_win32.h).
   kSelectionChanged = WM_APP + 1,
-  // How far a hidden avrdude run has come. wParam: the run id; lParam: phase * 256 + percent.
+  // How far a hidden avrdude run has come. wParam: the run id. Carries a FlashProgress
+  // packed into lParam (flash/avrdude_launcher_win32.h).
   kFlashProgress,
   // A hidden avrdude run has ended (avrdude exited, its error stream drained), or its reader
-  // failed. wParam: the run id; lParam: AvrdudeExit*.
+  // failed. wParam: the run id. Carries an AvrdudeExit (flash/avrdude_launcher_win32.h).
   kFlashEnded,
-  // A hidden run's avrdude found nothing answering its first attempt. wParam: the run id;
-  // lParam: std::string* (its output so far, as UTF-8).
+  // A hidden run's avrdude found nothing answering its first attempt. wParam: the run id.
+  // Carries its output so far, UTF-8 (flash/avrdude_launcher_win32.h).
   kFlashNoAnswer,
-  // The HEX file read for a run's check. wParam: the read id; lParam:
-  // std::optional<std::string>* (its bytes; nothing when it cannot be read).
+  // The HEX file read for a run's check. wParam: the read id. Carries its bytes, or nothing
+  // when it cannot be read (flash/hex_check_win32.h).
   kHexRead,
-  // The folder watch (flash/folder_watcher_win32.h carries the payload types); wParam: the
-  // watch id.
-  // The watch is in place. lParam: std::optional<std::uint64_t>* (the HEX file's stamp).
+  // The folder watch; wParam: the watch id (flash/folder_watcher_win32.h).
+  // The watch is in place. Carries what the worker saw of the HEX file (HexFileSeen).
   kWatchArmed,
-  // A batch of folder change records. lParam: FolderBatch*.
+  // A batch of folder change records. Carries a FolderBatch.
   kFolderBatch,
-  // The folder is not watched (missing, deleted, a failed read). lParam: WatchLoss*.
+  // The folder is not watched (missing, deleted, a failed read). Carries a WatchLoss.
   kWatchLost,
-  // A folder was made, removed or renamed in the folder waited on. lParam: unused.
+  // A folder was made, removed or renamed in the folder waited on. Carries nothing.
   kFolderStirred,
-  // No folder above the missing one can be watched. lParam: unused.
+  // No folder above the missing one can be watched. Carries nothing.
   kWaitFailed,
-  // A port scan has ended. wParam: the scan id; lParam: std::vector<SerialPort>* (the ports
-  // found, in number order).
+  // A port scan has ended. wParam: the scan id. Carries the ports found, in number order
+  // (ui/port_scan_runner_win32.h).
   kPortsScanned,
   // The main window's own, posted at its showing: what the first showing did not need (the
   // foreground and the focus, the workers' starts, the icons, the controls not shown, the
-  // tooltip windows) now that the window has been painted. wParam, lParam: unused.
+  // tooltip windows) now that the window has been painted. wParam: unused. Carries nothing
+  // (ui/main_window_win32.h).
   kAfterShowing,
   // A file handed to the tool on a command line (this copy's, or a later copy's by
-  // WM_COPYDATA), taken after the message that brought it. wParam: unused; lParam:
-  // std::string* (the path, UTF-8).
+  // WM_COPYDATA), taken after the message that brought it. wParam: unused. Carries the path,
+  // UTF-8 (ui/main_window_win32.h).
   kFileHandedOver,
 };
 
-// Posts a message that owns its payload; the payload is freed here when the post fails.
+// What a message's lParam carries, specialised once per message by the binding that posts it:
+//   template <> struct MessagePayload<kFlashEnded> : Owned<AvrdudeExit> {};
+// No general definition: a message used without its declaration in sight does not build.
+template <PrivateMessage Id>
+struct MessagePayload;
+
+// lParam unused.
+struct NoPayload {};
+// A T on the heap that the message owns: the handler takes it, a failed post frees it.
 template <typename T>
-bool PostOwned(HWND target, UINT msg, WPARAM wp, std::unique_ptr<T> payload) {
-  if (!::PostMessageW(target, msg, wp, reinterpret_cast<LPARAM>(payload.get()))) return false;
+struct Owned {
+  using Type = T;
+};
+// A small T packed into lParam itself (no allocation for a frequent message).
+template <typename T, LPARAM (*PackFn)(const T&), T (*UnpackFn)(LPARAM)>
+struct Packed {
+  using Type = T;
+  static LPARAM Pack(const T& value) { return PackFn(value); }
+  static T Unpack(LPARAM lp) { return UnpackFn(lp); }
+};
+
+namespace message_detail {
+template <PrivateMessage Id>
+concept CarriesNothing = std::derived_from<MessagePayload<Id>, NoPayload>;
+template <PrivateMessage Id>
+concept CarriesPacked = requires(LPARAM lp) {
+  { MessagePayload<Id>::Unpack(lp) } -> std::same_as<typename MessagePayload<Id>::Type>;
+};
+template <PrivateMessage Id>
+concept CarriesOwned = !CarriesNothing<Id> && !CarriesPacked<Id> && requires { typename MessagePayload<Id>::Type; };
+}  // namespace message_detail
+
+template <PrivateMessage Id>
+using PayloadOf = typename MessagePayload<Id>::Type;
+
+template <PrivateMessage Id>
+  requires message_detail::CarriesNothing<Id>
+bool Post(HWND target, WPARAM wp) {
+  return ::PostMessageW(target, Id, wp, 0) != FALSE;
+}
+
+template <PrivateMessage Id>
+  requires message_detail::CarriesPacked<Id>
+bool Post(HWND target, WPARAM wp, const PayloadOf<Id>& value) {
+  return ::PostMessageW(target, Id, wp, MessagePayload<Id>::Pack(value)) != FALSE;
+}
+
+// The payload is freed here when the post fails.
+template <PrivateMessage Id>
+  requires message_detail::CarriesOwned<Id>
+bool Post(HWND target, WPARAM wp, std::unique_ptr<PayloadOf<Id>> payload) {
+  if (!::PostMessageW(target, Id, wp, reinterpret_cast<LPARAM>(payload.get()))) return false;
   payload.release();  // the handler takes it
   return true;
 }
 
-template <typename T>
-std::unique_ptr<T> TakeOwned(LPARAM lp) {
-  return std::unique_ptr<T>(reinterpret_cast<T*>(lp));
+// The payload of a message posted with Post<Id>, taken once by its handler.
+template <PrivateMessage Id>
+  requires message_detail::CarriesOwned<Id>
+std::unique_ptr<PayloadOf<Id>> Take(LPARAM lp) {
+  return std::unique_ptr<PayloadOf<Id>>(reinterpret_cast<PayloadOf<Id>*>(lp));
 }
+
+template <PrivateMessage Id>
+  requires message_detail::CarriesPacked<Id>
+PayloadOf<Id> Take(LPARAM lp) {
+  return MessagePayload<Id>::Unpack(lp);
+}
+
+// A window's handlers of private messages, one per message, each called with the wParam and
+// the payload as declared: Route<kFlashEnded>([](WPARAM run, AvrdudeExit& exit) {...}).
+class MessageRoutes {
+ public:
+  template <PrivateMessage Id, typename Handler>
+    requires message_detail::CarriesNothing<Id> && std::invocable<Handler&, WPARAM>
+  void Route(Handler handler) {
+    routes_[Id] = [handler = std::move(handler)](WPARAM wp, LPARAM) mutable { handler(wp); };
+  }
+  template <PrivateMessage Id, typename Handler>
+    requires message_detail::CarriesPacked<Id> && std::invocable<Handler&, WPARAM, PayloadOf<Id>>
+  void Route(Handler handler) {
+    routes_[Id] = [handler = std::move(handler)](WPARAM wp, LPARAM lp) mutable { handler(wp, Take<Id>(lp)); };
+  }
+  template <PrivateMessage Id, typename Handler>
+    requires message_detail::CarriesOwned<Id> && std::invocable<Handler&, WPARAM, PayloadOf<Id>&>
+  void Route(Handler handler) {
+    routes_[Id] = [handler = std::move(handler)](WPARAM wp, LPARAM lp) mutable {
+      const std::unique_ptr<PayloadOf<Id>> payload = Take<Id>(lp);
+      handler(wp, *payload);
+    };
+  }
+
+  // Calls the message's handler; false when it has none.
+  bool Deliver(UINT msg, WPARAM wp, LPARAM lp) const {
+    const auto route = routes_.find(msg);
+    if (route == routes_.end()) return false;
+    route->second(wp, lp);
+    return true;
+  }
+
+ private:
+  std::map<UINT, std::function<void(WPARAM, LPARAM)>> routes_;
+};
 
 }  // namespace tamrik::win32

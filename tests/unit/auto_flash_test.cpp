@@ -13,11 +13,11 @@ namespace {
 
 class RecordingStatus : public FlashStatusSink {
  public:
-  void ShowStatus(int index) override { shown.push_back(index); }
+  void ShowStatus(StatusIndex status) override { shown.push_back(status); }
   void ShowFailure(std::string_view) override {}
   void ShowProgress(const FlashProgress&) override {}
   void SetNote(StatusNote, std::string_view) override {}
-  std::vector<int> shown;
+  std::vector<StatusIndex> shown;
 };
 
 class AutoFlashTest : public ::testing::Test {
@@ -42,7 +42,9 @@ TEST_F(AutoFlashTest, TheDelayStartsAtTheFirstRewriteAndIsNeitherRestartedNorExt
   for (std::uint64_t t : {0, 500, 1900, 2100}) RewriteAt(t);
   clock_.Advance(10000);
   EXPECT_EQ(runs_, (std::vector<std::uint64_t>{2000, 4100}));
-  EXPECT_EQ(status_.shown, (std::vector<int>{1, 1, 1, 1})) << "every rewrite shows the change";
+  EXPECT_EQ(status_.shown, (std::vector<StatusIndex>{StatusIndex::kChanged, StatusIndex::kChanged, StatusIndex::kChanged,
+                                                     StatusIndex::kChanged}))
+      << "every rewrite shows the change";
 }
 
 TEST_F(AutoFlashTest, TheModeInForceWhenTheDelayEndsDecides) {
