@@ -11,9 +11,9 @@
 
 #include <windows.h>
 
+#include <array>
 #include <concepts>
-#include <functional>
-#include <map>
+#include <cstddef>
 #include <memory>
 #include <utility>
 
@@ -58,6 +58,7 @@ enum PrivateMessage : UINT {
   // WM_COPYDATA), taken after the message that brought it. wParam: unused. Carries the path,
   // UTF-8 (ui/main_window_win32.h).
   kFileHandedOver,
+  kPrivateMessageEnd,  // after the last message: no message of its own
 };
 
 // What a message's lParam carries, specialised once per message by the binding that posts it:
@@ -130,38 +131,57 @@ PayloadOf<Id> Take(LPARAM lp) {
 }
 
 // A window's handlers of private messages, one per message, each called with the wParam and
-// the payload as declared: Route<kFlashEnded>([](WPARAM run, AvrdudeExit& exit) {...}).
+// the payload as declared: Route<kFlashEnded>([](WPARAM run, const AvrdudeExit& exit) {...}).
+// Each handler is kept behind a plain function pointer rather than a std::function: the
+// latter would put a long type name of every handler into the executable.
 class MessageRoutes {
  public:
   template <PrivateMessage Id, typename Handler>
-    requires message_detail::CarriesNothing<Id> && std::invocable<Handler&, WPARAM>
+    requires(message_detail::CarriesNothing<Id> && std::invocable<Handler&, WPARAM>) ||
+            (message_detail::CarriesPacked<Id> && std::invocable<Handler&, WPARAM, PayloadOf<Id>>) ||
+            (message_detail::CarriesOwned<Id> && std::invocable<Handler&, WPARAM, PayloadOf<Id>&>)
   void Route(Handler handler) {
-    routes_[Id] = [handler = std::move(handler)](WPARAM wp, LPARAM) mutable { handler(wp); };
-  }
-  template <PrivateMessage Id, typename Handler>
-    requires message_detail::CarriesPacked<Id> && std::invocable<Handler&, WPARAM, PayloadOf<Id>>
-  void Route(Handler handler) {
-    routes_[Id] = [handler = std::move(handler)](WPARAM wp, LPARAM lp) mutable { handler(wp, Take<Id>(lp)); };
-  }
-  template <PrivateMessage Id, typename Handler>
-    requires message_detail::CarriesOwned<Id> && std::invocable<Handler&, WPARAM, PayloadOf<Id>&>
-  void Route(Handler handler) {
-    routes_[Id] = [handler = std::move(handler)](WPARAM wp, LPARAM lp) mutable {
-      const std::unique_ptr<PayloadOf<Id>> payload = Take<Id>(lp);
-      handler(wp, *payload);
-    };
+    Entry& entry = routes_[Slot(Id)];
+    entry.handler = Held(new Handler(std::move(handler)), &Destroy<Handler>);
+    entry.call = &Call<Id, Handler>;
   }
 
   // Calls the message's handler; false when it has none.
   bool Deliver(UINT msg, WPARAM wp, LPARAM lp) const {
-    const auto route = routes_.find(msg);
-    if (route == routes_.end()) return false;
-    route->second(wp, lp);
+    if (msg < kFirst || msg >= kPrivateMessageEnd) return false;
+    const Entry& entry = routes_[Slot(msg)];
+    if (entry.call == nullptr) return false;
+    entry.call(entry.handler.get(), wp, lp);
     return true;
   }
 
  private:
-  std::map<UINT, std::function<void(WPARAM, LPARAM)>> routes_;
+  static constexpr UINT kFirst = kSelectionChanged;
+  using Held = std::unique_ptr<void, void (*)(void*)>;
+  struct Entry {
+    void (*call)(void* handler, WPARAM wp, LPARAM lp) = nullptr;
+    Held handler{nullptr, nullptr};
+  };
+
+  static constexpr std::size_t Slot(UINT msg) { return msg - kFirst; }
+  template <typename Handler>
+  static void Destroy(void* handler) {
+    delete static_cast<Handler*>(handler);
+  }
+  template <PrivateMessage Id, typename Handler>
+  static void Call(void* held, WPARAM wp, LPARAM lp) {
+    Handler& handler = *static_cast<Handler*>(held);
+    if constexpr (message_detail::CarriesNothing<Id>) {
+      handler(wp);
+    } else if constexpr (message_detail::CarriesPacked<Id>) {
+      handler(wp, Take<Id>(lp));
+    } else {
+      const std::unique_ptr<PayloadOf<Id>> payload = Take<Id>(lp);
+      handler(wp, *payload);
+    }
+  }
+
+  std::array<Entry, kPrivateMessageEnd - kFirst> routes_;
 };
 
 }  // namespace tamrik::win32
