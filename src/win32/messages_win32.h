@@ -2,7 +2,7 @@
 // only through these.
 //
 // Every message is listed here, once, by its id. What its lParam carries is declared once
-// too, as a specialisation of MessagePayload, by the binding that posts it, where the payload's
+// too, as the message's own MessagePayload<Id>, by the binding that posts it, where the payload's
 // type is visible (a feature's types stay in the feature's folder: this folder includes
 // nothing above it). Post, Take and MessageRoutes::Route read that declaration, so posting or
 // taking another type than the one declared does not build, and neither does a message whose
@@ -61,7 +61,7 @@ enum PrivateMessage : UINT {
   kPrivateMessageEnd,  // after the last message: no message of its own
 };
 
-// What a message's lParam carries, specialised once per message by the binding that posts it:
+// What a message's lParam carries, declared once per message by the binding that posts it:
 //   template <> struct MessagePayload<kFlashEnded> : Owned<AvrdudeExit> {};
 // No general definition: a message used without its declaration in sight does not build.
 template <PrivateMessage Id>
