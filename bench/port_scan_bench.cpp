@@ -94,8 +94,8 @@ int NoticeBurstRow() {
   Notices notices(ports);
   window.SetEvents(&notices);
   double filled = 0;
-  window.Route(win32::kPortsScanned, [&](WPARAM wp, LPARAM lp) {
-    ports.OnScanEnded(static_cast<std::uint32_t>(wp), *win32::TakeOwned<std::vector<SerialPort>>(lp));
+  window.routes().Route<win32::kPortsScanned>([&](WPARAM wp, const std::vector<SerialPort>& found) {
+    ports.OnScanEnded(static_cast<std::uint32_t>(wp), found);
     filled = NowMs();
   });
   constexpr int kNotices = 20;

@@ -110,25 +110,23 @@ std::function<void(bool)> Application::ShowButton(ControlId id) {
 // What the workers post: a hidden run's progress and end, the folder watch's reports, the
 // port scans' ends. Each reaches the logic on the window thread, in the order posted.
 void Application::RouteWorkerMessages() {
-  window_->Route(kFlashProgress, [this](WPARAM wp, LPARAM lp) {
-    flash_.OnHiddenProgress(static_cast<std::uint32_t>(wp), UnpackProgress(lp));
+  MessageRoutes& routes = window_->routes();
+  routes.Route<kFlashProgress>([this](WPARAM wp, const FlashProgress& progress) {
+    flash_.OnHiddenProgress(static_cast<std::uint32_t>(wp), progress);
   });
-  window_->Route(kFlashNoAnswer, [this](WPARAM wp, LPARAM lp) {
-    flash_.OnHiddenNoAnswer(static_cast<std::uint32_t>(wp), *TakeOwned<std::string>(lp));
+  routes.Route<kFlashNoAnswer>([this](WPARAM wp, const std::string& output) {
+    flash_.OnHiddenNoAnswer(static_cast<std::uint32_t>(wp), output);
   });
-  window_->Route(kHexRead, [this](WPARAM wp, LPARAM lp) {
-    flash_.OnHexRead(static_cast<std::uint32_t>(wp), *TakeOwned<std::optional<std::string>>(lp));
+  routes.Route<kHexRead>([this](WPARAM wp, const std::optional<std::string>& bytes) {
+    flash_.OnHexRead(static_cast<std::uint32_t>(wp), bytes);
   });
-  window_->Route(kFlashEnded, [this](WPARAM wp, LPARAM lp) {
-    const std::unique_ptr<AvrdudeExit> exit = TakeOwned<AvrdudeExit>(lp);
+  routes.Route<kFlashEnded>([this](WPARAM wp, const AvrdudeExit& exit) {
     launcher_.OnHiddenEnded(static_cast<std::uint32_t>(wp));
-    flash_.OnHiddenExit(static_cast<std::uint32_t>(wp), *exit);
+    flash_.OnHiddenExit(static_cast<std::uint32_t>(wp), exit);
   });
-  for (const UINT msg : kFolderWatchMessages) {
-    window_->Route(msg, [this, msg](WPARAM wp, LPARAM lp) { DeliverFolderWatchMessage(folder_watcher_, msg, wp, lp); });
-  }
-  window_->Route(kPortsScanned, [this](WPARAM wp, LPARAM lp) {
-    ports_.OnScanEnded(static_cast<std::uint32_t>(wp), *TakeOwned<std::vector<SerialPort>>(lp));
+  RouteFolderWatch(routes, folder_watcher_);
+  routes.Route<kPortsScanned>([this](WPARAM wp, const std::vector<SerialPort>& ports) {
+    ports_.OnScanEnded(static_cast<std::uint32_t>(wp), ports);
   });
 }
 
@@ -141,7 +139,8 @@ class Application::Start final : public StartSteps {
   void SetParameterTemplate(const TData& text) override { app_.formatter_.SetTemplate(text); }
   void RefreshPorts() override { app_.ports_.Refresh(); }
   void StartCollapseTimer() override { app_.collapse_.Start(); }
-  void ShowStatus(const TData& index) override { app_.status_.ShowStatus(index); }
+  // The stored value becomes a status here; one outside the statuses selects none.
+  void ShowStatus(const TData& index) override { app_.status_.ShowStatus(StatusOf(index)); }
   void ApplyHexPath(const TData& path) override { app_.hex_input_.ApplyHexPath(path); }
   void ApplyConsoleMode(const TData& value) override { app_.flash_.ApplyConsoleMode(value); }
   void ApplyAutoMode(const TData& value) override { app_.auto_flash_.ApplyAutoMode(value); }

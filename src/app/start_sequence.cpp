@@ -9,7 +9,7 @@ void RunStartSequence(const SettingsStore& store, StartSteps& steps) {
   steps.SetParameterTemplate(ReadSetting(store, kParamSetting));    // 2
   steps.RefreshPorts();                                              // 3
   steps.StartCollapseTimer();                                        // 4
-  steps.ShowStatus(TData());                                         // 5: nothing counts as status 0
+  steps.ShowStatus(TData());                                         // 5: nothing counts as the first status
   steps.ApplyHexPath(ReadSetting(store, kHexSetting));               // 6
   steps.ApplyConsoleMode(ReadSetting(store, kConsoleSetting));       // 7
   steps.ApplyAutoMode(ReadSetting(store, kAutoSetting));             // 8

@@ -14,7 +14,7 @@ void AutoFlash::ApplyAutoMode(const TData& value) { mode_.Apply(value); }
 void AutoFlash::PickAutoMode(AutoMode mode) { mode_.Pick(mode); }
 
 void AutoFlash::OnHexRewritten() {
-  parts_.status.ShowStatus(FlashStatus::kChanged);
+  parts_.status.ShowStatus(StatusIndex::kChanged);
   change_delay_->Start();  // a running delay keeps its time
 }
 

@@ -56,11 +56,11 @@ void ReadUntilExit(HWND target, std::uint32_t run_id, HANDLE error_read, HANDLE 
     if (reader.answered()) answered.store(true);
     if (reader.unanswered() && !unanswered) {
       unanswered = true;
-      PostOwned(target, kFlashNoAnswer, run_id, std::make_unique<std::string>(FromCodePage(output.Text())));
+      Post<kFlashNoAnswer>(target, run_id, std::make_unique<std::string>(FromCodePage(output.Text())));
     }
     if (reader.progress() == posted) continue;
     posted = reader.progress();
-    ::PostMessageW(target, kFlashProgress, run_id, PackProgress(posted));
+    Post<kFlashProgress>(target, run_id, posted);
   }
   // The stream has no writer left: avrdude has ended or is ending.
   ::WaitForSingleObject(process, INFINITE);
@@ -72,7 +72,7 @@ void ReadUntilExit(HWND target, std::uint32_t run_id, HANDLE error_read, HANDLE 
   exit->reason = FromCodePage(reader.reason());
   exit->output = FromCodePage(output.Text());
   exit->answered = reader.answered();
-  PostOwned(target, kFlashEnded, run_id, std::move(exit));
+  Post<kFlashEnded>(target, run_id, std::move(exit));
 }
 
 // Paint messages only; everything else waits in the queue until avrdude has exited.
@@ -138,12 +138,10 @@ std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_i
   UniqueKernelHandle error_read(raw[0]), error_write(raw[1]);
   // avrdude's standard output is not looked at: it goes nowhere. Its input is empty, at its end
   // at once: 6.3's safemode reads it, and a pipe never written would hold that avrdude for ever.
-  UniqueKernelHandle output(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                          OPEN_EXISTING, 0, nullptr));
-  if (output.get() == INVALID_HANDLE_VALUE) output.release();
-  UniqueKernelHandle input(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
-                                         OPEN_EXISTING, 0, nullptr));
-  if (input.get() == INVALID_HANDLE_VALUE) input.release();
+  const UniqueFile output(::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                       OPEN_EXISTING, 0, nullptr));
+  const UniqueFile input(::CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &inheritable,
+                                      OPEN_EXISTING, 0, nullptr));
   // The tool's own end stays with the tool.
   ::SetHandleInformation(error_read.get(), HANDLE_FLAG_INHERIT, 0);
 
@@ -151,8 +149,9 @@ std::optional<std::string> AvrdudeLauncherWin32::StartHidden(std::uint32_t run_i
   startup.cb = sizeof startup;
   startup.dwFlags = STARTF_USESTDHANDLES | STARTF_USESHOWWINDOW;
   startup.wShowWindow = SW_HIDE;
-  startup.hStdInput = input.get();
-  startup.hStdOutput = output.get();
+  // A stream that could not be opened is handed on as none (null), not as a failed open's value.
+  startup.hStdInput = input ? input.get() : nullptr;
+  startup.hStdOutput = output ? output.get() : nullptr;
   startup.hStdError = error_write.get();
   std::wstring command = CommandLine(parameters);
   PROCESS_INFORMATION info{};

@@ -24,6 +24,7 @@
 #include "flash/avrdude_launcher.h"
 #include "flash/avrdude_output.h"
 #include "win32/handle_win32.h"
+#include "win32/messages_win32.h"
 #include "win32/worker_thread_win32.h"
 
 namespace tamrik::win32 {
@@ -68,6 +69,14 @@ class AnsiPathsWin32 final : public AnsiPaths {
 // A hidden run's progress as kFlashProgress carries it, and back.
 LPARAM PackProgress(const FlashProgress& progress);
 FlashProgress UnpackProgress(LPARAM lp);
+
+// What the reader of a hidden run posts (the list is in win32/messages_win32.h).
+template <>
+struct MessagePayload<kFlashProgress> : Packed<FlashProgress, PackProgress, UnpackProgress> {};
+template <>
+struct MessagePayload<kFlashEnded> : Owned<AvrdudeExit> {};
+template <>
+struct MessagePayload<kFlashNoAnswer> : Owned<std::string> {};
 
 // Why a program could not be started, for the failure status.
 std::string StartErrorText(DWORD error, const Texts& texts);

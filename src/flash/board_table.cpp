@@ -68,12 +68,12 @@ void CommandFormatter::Compose() {
   line_ = ComposeLine(template_, {Read(sources_.port), Read(sources_.baud), Read(sources_.hex_path)});
 }
 
-bool CommandFormatter::Uses(int n) const {
-  // A value no template holds: it shows in the line only where argument n was put in.
+bool CommandFormatter::Uses(Placeholder placeholder) const {
+  // A value no template holds: it shows in the line only where the placeholder's argument was
+  // put in.
   const std::string mark(1, '\2');
   std::array<std::string, 3> arguments;
-  if (n < 1 || n > 3) return false;
-  arguments[static_cast<std::size_t>(n - 1)] = mark;
+  arguments[static_cast<std::size_t>(placeholder) - static_cast<std::size_t>(Placeholder::kPort)] = mark;
   return ComposeLine(template_, arguments).find(mark) != std::string::npos;
 }
 

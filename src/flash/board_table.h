@@ -72,6 +72,9 @@ class BaudTable {
 //  3. the code-1 markers are removed and each code-0 character becomes "%".
 std::string ComposeLine(std::string_view line_template, const std::array<std::string, 3>& arguments);
 
+// The template's placeholders: %1 the port, %2 the baud rate, %3 the HEX path.
+enum class Placeholder { kPort = 1, kBaud = 2, kHex = 3 };
+
 // Composes and keeps the parameter line.
 class CommandFormatter {
  public:
@@ -97,8 +100,8 @@ class CommandFormatter {
   // The line composed last, empty before the first composition. Reading never composes.
   const std::string& line() const { return line_; }
   const std::string& line_template() const { return template_; }
-  // True when the template takes argument n (1..3) somewhere.
-  bool Uses(int n) const;
+  // True when the template takes the placeholder somewhere.
+  bool Uses(Placeholder placeholder) const;
   // The line as Compose would build it now, with another baud rate; nothing is kept.
   std::string ComposeAtBaud(std::string_view baud) const;
 
@@ -114,8 +117,8 @@ class RunBoard {
   virtual ~RunBoard() = default;
   // The board's index in kBoards, -1 when none is selected.
   virtual int board() const = 0;
-  // True when the template takes argument n (1..3).
-  virtual bool TemplateUses(int n) const = 0;
+  // True when the template takes the placeholder.
+  virtual bool TemplateUses(Placeholder placeholder) const = 0;
   // True when the template is the built-in one (no hand-written parameter line).
   virtual bool BuiltInTemplate() const = 0;
   // The line with another baud rate, composed now.
@@ -141,7 +144,7 @@ class BoardChoice final : public RunBoard {
   void Choose(int index) override;
 
   int board() const override { return bauds_.index(); }
-  bool TemplateUses(int n) const override { return formatter_.Uses(n); }
+  bool TemplateUses(Placeholder placeholder) const override { return formatter_.Uses(placeholder); }
   bool BuiltInTemplate() const override { return formatter_.line_template() == CommandFormatter::kBuiltInTemplate; }
   std::string LineAtBaud(std::string_view baud) const override { return formatter_.ComposeAtBaud(baud); }
 

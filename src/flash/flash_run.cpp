@@ -110,7 +110,7 @@ std::uint32_t FlashRunner::RoomOf(int index) const {
 
 int FlashRunner::TwinOfBoard() const {
   // Only where the line takes the board's baud rate can the twin's speed be tried.
-  if (parts_.board == nullptr || !parts_.board->TemplateUses(2)) return -1;
+  if (parts_.board == nullptr || !parts_.board->TemplateUses(Placeholder::kBaud)) return -1;
   const Board* board = BoardAt(parts_.board->board());
   return board != nullptr ? board->twin : -1;
 }
@@ -147,7 +147,7 @@ void FlashRunner::OnHexRewritten() {
 // ---- The next build ----
 
 bool FlashRunner::ChecksFile() const {
-  return parts_.board != nullptr && parts_.hex_reader != nullptr && parts_.board->TemplateUses(3) &&
+  return parts_.board != nullptr && parts_.hex_reader != nullptr && parts_.board->TemplateUses(Placeholder::kHex) &&
          !parts_.hex_path().empty();
 }
 
@@ -180,7 +180,7 @@ void FlashRunner::OnHexPathChanged() {
   SetNext(next::None{});
   if (Running() != nullptr) return;
   if (std::holds_alternative<held::Done>(held_)) SetHeld(held::None{});  // said already
-  parts_.status.ShowStatus(FlashStatus::kNoChanges);
+  parts_.status.ShowStatus(StatusIndex::kNoChanges);
 }
 
 CheckedFile FlashRunner::Check(const std::optional<std::string>& bytes) const {
@@ -216,7 +216,7 @@ void FlashRunner::Decide(const next::Reading& reading, const std::optional<std::
       if (LaunchedRun* run = Running()) return void(run->rewritten = true);
       if (auto* done = std::get_if<held::Done>(&held_)) return void(done->rewritten = true);
       if (reading.before == next::Before::kFailed) return;  // that failure stays shown
-      return parts_.status.ShowStatus(FlashStatus::kChanged);
+      return parts_.status.ShowStatus(StatusIndex::kChanged);
     }
     if (retry && file.twin_verdict->kind != HexVerdict::Kind::kFits) {
       // A file the board's own room holds, or holds but for its size, is too large for the twin.
@@ -241,7 +241,7 @@ void FlashRunner::Begin(FlashStart start) {
     board_noted_ = false;
     parts_.status.SetNote(StatusNote::kBoard, {});
   }
-  parts_.status.ShowStatus(FlashStatus::kFlashing);
+  parts_.status.ShowStatus(StatusIndex::kFlashing);
   SetNext(next::StartPending{std::move(start)});
 }
 
@@ -278,7 +278,7 @@ void FlashRunner::OnStartTimeOver() {
 // ---- The gate: every avrdude start ----
 
 std::optional<std::string> FlashRunner::MissingPortReason() const {
-  if (!parts_.missing_port || (parts_.board != nullptr && !parts_.board->TemplateUses(1))) return std::nullopt;
+  if (!parts_.missing_port || (parts_.board != nullptr && !parts_.board->TemplateUses(Placeholder::kPort))) return std::nullopt;
   const std::string port = parts_.missing_port();
   if (port.empty()) return std::nullopt;
   return FlashReasons::MissingPort(texts_, port);
@@ -353,13 +353,13 @@ void FlashRunner::RecordStart(const FlashStart& start, const std::string& line, 
   }
   // What the line names, as the tool chose it: the file, the port and the speed.
   const RunBoard* board = parts_.board;
-  const auto uses = [board](int n) { return board == nullptr || board->TemplateUses(n); };
-  if (uses(3) && !parts_.hex_path().empty())
+  const auto uses = [board](Placeholder p) { return board == nullptr || board->TemplateUses(p); };
+  if (uses(Placeholder::kHex) && !parts_.hex_path().empty())
     whole_output_ += texts_.Format(TextId::kStartFile, {parts_.hex_path()}) + "\r\n";
-  if (uses(1) && parts_.port && !parts_.port().empty())
+  if (uses(Placeholder::kPort) && parts_.port && !parts_.port().empty())
     whole_output_ += texts_.Format(TextId::kStartPort, {parts_.port()}) + "\r\n";
   const Board* speed = BoardAt(start.speed >= 0 ? start.speed : board != nullptr ? board->board() : -1);
-  if (uses(2) && speed != nullptr) whole_output_ += texts_.Format(TextId::kStartSpeed, {speed->baud}) + "\r\n";
+  if (uses(Placeholder::kBaud) && speed != nullptr) whole_output_ += texts_.Format(TextId::kStartSpeed, {speed->baud}) + "\r\n";
   whole_output_ += "avrdude.exe " + line + "\r\n";
 }
 
@@ -478,7 +478,7 @@ void FlashRunner::Ended(const Outcome& outcome) {
                         : outcome.failure.empty() ? next::Before::kNotWritten
                                                   : next::Before::kFailed;
     if (outcome.written) {
-      parts_.status.ShowStatus(FlashStatus::kDone);
+      parts_.status.ShowStatus(StatusIndex::kDone);
       if (!outcome.detail.empty()) parts_.status.ShowDetail(outcome.detail);
     } else if (!outcome.failure.empty()) {
       parts_.status.ShowFailure(outcome.failure);
@@ -497,9 +497,9 @@ void FlashRunner::OnDoneTimeOver() {
   if (done == nullptr) return;
   const bool rewritten = done->rewritten;
   SetHeld(held::None{});
-  if (rewritten) return parts_.status.ShowStatus(FlashStatus::kChanged);
+  if (rewritten) return parts_.status.ShowStatus(StatusIndex::kChanged);
   // With the next build's bytes on their way, its verdict says what comes next.
-  if (std::holds_alternative<next::None>(next_)) parts_.status.ShowStatus(FlashStatus::kNoChanges);
+  if (std::holds_alternative<next::None>(next_)) parts_.status.ShowStatus(StatusIndex::kNoChanges);
 }
 
 }  // namespace tamrik

@@ -59,6 +59,7 @@
 #include "flash/avrdude_launcher.h"
 #include "flash/avrdude_output.h"
 #include "flash/board_table.h"
+#include "flash/flash_status.h"
 #include "flash/hex_check.h"
 #include "flash/hex_file_reader.h"
 #include "flash/mode_toggle.h"
@@ -78,37 +79,8 @@ struct FlashTimings {
   static constexpr std::uint32_t kStallMs = 15000;
 };
 
-// Status indices the runs show.
-struct FlashStatus {
-  static constexpr int kNoChanges = 0;
-  static constexpr int kChanged = 1;
-  static constexpr int kFlashing = 2;
-  static constexpr int kDone = 3;
-};
-
-// Lines the status tooltip adds under the status text while something needs the user's eye:
-// the HEX file's folder is not being watched; the settings are not being kept; the board moved
-// to another port; the tool chose the board's twin (until the next run).
-enum class StatusNote { kWatch, kSettings, kPort, kBoard };
-inline constexpr int kStatusNoteCount = 4;
-
 // What started a run: a click, or the auto-flash delay after a rewrite.
 enum class FlashTrigger { kClick, kAuto };
-
-// What a run shows; the status indicator implements it.
-class FlashStatusSink {
- public:
-  virtual ~FlashStatusSink() = default;
-  virtual void ShowStatus(int index) = 0;
-  // Sets one note's line (an empty text takes it away); the picture does not change.
-  virtual void SetNote(StatusNote note, std::string_view text) = 0;
-  // The failure status, with why the run failed.
-  virtual void ShowFailure(std::string_view reason) = 0;
-  // How far a hidden run's write or verify has come.
-  virtual void ShowProgress(const FlashProgress& progress) = 0;
-  // A line under the status text, until the status changes.
-  virtual void ShowDetail(std::string_view /*text*/) {}
-};
 
 // The parameter line as avrdude can read it: unchanged when the ANSI code page holds it;
 // otherwise every occurrence of the HEX path is replaced by its short form. Nothing when

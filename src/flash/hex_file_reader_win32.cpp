@@ -4,20 +4,16 @@
 
 #include "flash/hex_check.h"
 #include "win32/handle_win32.h"
-#include "win32/messages_win32.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
 
 std::optional<std::string> ReadHexFile(const std::string& path) {
   // Shared as a compiler writing the file expects.
-  UniqueKernelHandle file(::CreateFileW(Widen(path).c_str(), GENERIC_READ,
-                                        FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) {
-    file.release();
-    return std::nullopt;
-  }
+  const UniqueFile file(::CreateFileW(Widen(path).c_str(), GENERIC_READ,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                      FILE_ATTRIBUTE_NORMAL, nullptr));
+  if (!file) return std::nullopt;
   LARGE_INTEGER size{};
   if (!::GetFileSizeEx(file.get(), &size) || size.QuadPart > kMaxHexFileBytes) return std::nullopt;
   std::string text(static_cast<std::size_t>(size.QuadPart), '\0');
@@ -31,9 +27,9 @@ std::optional<std::string> ReadHexFile(const std::string& path) {
 void HexFileReaderWin32::Read(std::uint32_t id, const std::string& path) {
   worker_.JoinOrLetGo(0);  // never waits: an older read that has not ended goes on by itself
   worker_ = WorkerThread([target = target_, id, path] {
-    PostOwned(target, kHexRead, id, std::make_unique<std::optional<std::string>>(ReadHexFile(path)));
+    Post<kHexRead>(target, id, std::make_unique<std::optional<std::string>>(ReadHexFile(path)));
   });
-  if (!worker_.joinable()) PostOwned(target_, kHexRead, id, std::make_unique<std::optional<std::string>>());
+  if (!worker_.joinable()) Post<kHexRead>(target_, id, std::make_unique<std::optional<std::string>>());
 }
 
 }  // namespace tamrik::win32

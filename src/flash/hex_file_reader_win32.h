@@ -8,9 +8,14 @@
 #include <string>
 
 #include "flash/hex_file_reader.h"
+#include "win32/messages_win32.h"
 #include "win32/worker_thread_win32.h"
 
 namespace tamrik::win32 {
+
+// The file's bytes, or nothing when it cannot be read (the list is in win32/messages_win32.h).
+template <>
+struct MessagePayload<kHexRead> : Owned<std::optional<std::string>> {};
 
 // Each read runs on a worker of its own and posts kHexRead to the target window. A read still
 // running when the next one starts, or at the release, is let go: it owns its path and ends by

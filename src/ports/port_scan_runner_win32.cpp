@@ -1,9 +1,6 @@
 #include "ports/port_scan_runner_win32.h"
 
 #include <utility>
-#include <vector>
-
-#include "win32/messages_win32.h"
 
 namespace tamrik::win32 {
 namespace {
@@ -27,11 +24,11 @@ void PortScanRunnerWin32::Start(std::uint32_t scan_id) {
   }
   worker_.JoinOrLetGo(kPreviousScanEndMs);
   worker_ = WorkerThread([target = target_, source = source_, scan_id] {
-    PostOwned(target, kPortsScanned, scan_id, std::make_unique<std::vector<SerialPort>>(source->List()));
+    Post<kPortsScanned>(target, scan_id, std::make_unique<std::vector<SerialPort>>(source->List()));
   });
   // No thread to be had: the scan runs here and still ends by its post.
   if (!worker_.joinable())
-    PostOwned(target_, kPortsScanned, scan_id, std::make_unique<std::vector<SerialPort>>(source_->List()));
+    Post<kPortsScanned>(target_, scan_id, std::make_unique<std::vector<SerialPort>>(source_->List()));
 }
 
 void PortScanRunnerWin32::Release() {

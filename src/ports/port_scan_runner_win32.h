@@ -10,13 +10,19 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "ports/port_scan_runner.h"
 #include "ports/port_source.h"
 #include "ports/serial_port.h"
+#include "win32/messages_win32.h"
 #include "win32/worker_thread_win32.h"
 
 namespace tamrik::win32 {
+
+// The ports a scan found, in number order (the list is in win32/messages_win32.h).
+template <>
+struct MessagePayload<kPortsScanned> : Owned<std::vector<SerialPort>> {};
 
 // Each scan runs on a thread of its own and posts kPortsScanned to the window. The source
 // is shared with every scan's thread, so a thread let go at the close keeps it alive.

@@ -18,11 +18,6 @@ constexpr DWORD kDeviceIdChars = 200;
 // The device setup class of serial and parallel ports (GUID_DEVCLASS_PORTS).
 constexpr GUID kPortsClass = {0x4d36e978, 0xe325, 0x11ce, {0xbf, 0xc1, 0x08, 0x00, 0x2b, 0xe1, 0x03, 0x18}};
 
-void CloseKey(HKEY key) { ::RegCloseKey(key); }
-using UniqueKey = UniqueHandle<HKEY, CloseKey>;
-void ReleaseModule(HMODULE module) { ::FreeLibrary(module); }
-using UniqueModule = UniqueHandle<HMODULE, ReleaseModule>;
-
 // A function of the module by its name, as the type it is declared with; null when missing.
 template <typename Function>
 Function* Find(HMODULE module, const char* name) {
@@ -65,21 +60,6 @@ struct DeviceApi {
     return get_class_devs && enum_device_info && open_dev_reg_key && get_device_instance_id &&
            get_device_registry_property && destroy_device_info_list;
   }
-};
-
-class DeviceInfoSet {
- public:
-  DeviceInfoSet(const DeviceApi& api, HDEVINFO set) : api_(api), set_(set) {}
-  ~DeviceInfoSet() {
-    if (set_ != INVALID_HANDLE_VALUE) api_.destroy_device_info_list(set_);
-  }
-  DeviceInfoSet(const DeviceInfoSet&) = delete;
-  DeviceInfoSet& operator=(const DeviceInfoSet&) = delete;
-  HDEVINFO get() const { return set_; }
-
- private:
-  const DeviceApi& api_;
-  HDEVINFO set_;
 };
 
 // A text value of the key; empty when it is missing or not a text.
@@ -129,14 +109,15 @@ std::string DeviceProperty(const DeviceApi& api, HDEVINFO set, SP_DEVINFO_DATA& 
 void AddDeviceInformation(const DeviceApi& api, std::vector<SerialPort>& ports) {
   // Only the devices present: a board once plugged in leaves its entry behind, often with
   // the number another port has now.
-  const DeviceInfoSet set(api, api.get_class_devs(&kPortsClass, nullptr, nullptr, DIGCF_PRESENT));
-  if (set.get() == INVALID_HANDLE_VALUE) return;
+  const UniqueDeviceInfoSet set(api.get_class_devs(&kPortsClass, nullptr, nullptr, DIGCF_PRESENT),
+                                {api.destroy_device_info_list});
+  if (!set) return;
   SP_DEVINFO_DATA device{};
   device.cbSize = sizeof device;
   for (DWORD i = 0; api.enum_device_info(set.get(), i, &device); ++i) {
-    const HKEY raw = api.open_dev_reg_key(set.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_QUERY_VALUE);
-    if (raw == nullptr || raw == INVALID_HANDLE_VALUE) continue;
-    const UniqueKey key(raw);
+    const UniqueDeviceKey key(
+        api.open_dev_reg_key(set.get(), &device, DICS_FLAG_GLOBAL, 0, DIREG_DEV, KEY_QUERY_VALUE));
+    if (!key) continue;
     const std::string name = PortNameUpper(TextValue(key.get(), L"PortName"));
     const auto port = std::find_if(ports.begin(), ports.end(), [&](const SerialPort& p) { return p.name == name; });
     if (port == ports.end()) continue;

@@ -47,17 +47,15 @@ UniqueIcon LoadIconAt(int size) {
 
 // The largest width and height of the texts drawn in the control with the font.
 SIZE TextExtent(HWND control, HFONT font, const std::vector<std::wstring>& texts) {
-  HDC dc = ::GetDC(control);
-  HGDIOBJ old = ::SelectObject(dc, font);
+  const WindowDc dc(control);
+  const SelectedObject selected(dc.get(), font);
   SIZE largest{};
   for (const std::wstring& text : texts) {
     SIZE extent{};
-    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
+    ::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
     largest.cx = std::max(largest.cx, extent.cx);
     largest.cy = std::max(largest.cy, extent.cy);
   }
-  ::SelectObject(dc, old);
-  ::ReleaseDC(control, dc);
   return largest;
 }
 
@@ -310,7 +308,7 @@ void MainWindow::Show() {
   // What the window does not need to be seen (the foreground and the keyboard focus, the
   // workers, the controls it does not show, the tooltips, which show only after a hover)
   // follows once it is on the screen.
-  ::PostMessageW(hwnd(), kAfterShowing, 0, 0);
+  Post<kAfterShowing>(hwnd(), 0);
 }
 
 void MainWindow::OnAfterShowing() {
@@ -353,7 +351,7 @@ void MainWindow::OnCommand(WPARAM wp, LPARAM) {
   if (id == ControlId::HexEdit && code == EN_CHANGE) return events_->OnHexEdited();
   if (id == ControlId::HexEdit && code == EN_KILLFOCUS) return events_->OnHexLeft();
   if ((id == ControlId::BoardCombo || id == ControlId::PortCombo) && code == CBN_SELCHANGE)
-    ::PostMessageW(hwnd(), kSelectionChanged, static_cast<WPARAM>(id), 0);
+    Post<kSelectionChanged>(hwnd(), static_cast<WPARAM>(id));
 }
 
 // The open list is as wide as its longest item ("COM12 — USB Serial Device"), in the font of
@@ -436,12 +434,11 @@ LRESULT MainWindow::OnCopyData(const COPYDATASTRUCT* data) {
       data->cbData > kHandedFileMaxBytes)
     return FALSE;
   const char* bytes = static_cast<const char*>(data->lpData);
-  return PostOwned(hwnd(), kFileHandedOver, 0, std::make_unique<std::string>(bytes, strnlen(bytes, data->cbData)));
+  return Post<kFileHandedOver>(hwnd(), 0, std::make_unique<std::string>(bytes, strnlen(bytes, data->cbData)));
 }
 
-void MainWindow::OnFileHandedOver(LPARAM path) {
-  const std::unique_ptr<std::string> taken = TakeOwned<std::string>(path);
-  if (events_ != nullptr) events_->OnFileHandedOver(*taken);
+void MainWindow::OnFileHandedOver(const std::string& path) {
+  if (events_ != nullptr) events_->OnFileHandedOver(path);
 }
 
 // Windows broadcasts to every top-level window, unasked, a serial port's arrival and removal
@@ -506,17 +503,14 @@ LRESULT MainWindow::HandleMessage(UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CLOSE: OnCloseMessage(); return 0;
     case WM_DROPFILES: OnDropFiles(reinterpret_cast<HDROP>(wp)); return 0;
     case WM_COPYDATA: return OnCopyData(reinterpret_cast<const COPYDATASTRUCT*>(lp));
-    case kFileHandedOver: OnFileHandedOver(lp); return 0;
+    case kFileHandedOver: OnFileHandedOver(*Take<kFileHandedOver>(lp)); return 0;
     case WM_DEVICECHANGE: OnDeviceChange(wp, lp); return TRUE;
     case kAfterShowing: OnAfterShowing(); return 0;
     case WM_DPICHANGED: OnDpiChanged(LOWORD(wp), *reinterpret_cast<const RECT*>(lp)); return 0;
     case WM_DESTROY: AcceptFiles(false); ::PostQuitMessage(0); return 0;
     default: break;
   }
-  if (const auto route = routes_.find(msg); route != routes_.end()) {
-    route->second(wp, lp);
-    return 0;
-  }
+  if (routes_.Deliver(msg, wp, lp)) return 0;
   return Default(msg, wp, lp);
 }
 

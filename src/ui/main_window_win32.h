@@ -17,10 +17,19 @@
 #include "ui/main_window_layout.h"
 #include "ui/status_image_win32.h"
 #include "win32/handle_win32.h"
+#include "win32/messages_win32.h"
 #include "win32/timer_win32.h"
 #include "win32/window_win32.h"
 
 namespace tamrik::win32 {
+
+// The main window's own private messages (the list is in win32/messages_win32.h).
+template <>
+struct MessagePayload<kSelectionChanged> : NoPayload {};
+template <>
+struct MessagePayload<kAfterShowing> : NoPayload {};
+template <>
+struct MessagePayload<kFileHandedOver> : Owned<std::string> {};
 
 class MainWindowEvents {
  public:
@@ -76,8 +85,8 @@ class MainWindow : public WindowBase {
   void Show();
   // Files dropped from the shell are taken from here on, until the window is destroyed.
   void AcceptDrops() { AcceptFiles(true); }
-  // A private message (messages_win32.h) goes to this handler; one handler per message.
-  void Route(UINT msg, std::function<void(WPARAM, LPARAM)> handler) { routes_[msg] = std::move(handler); }
+  // The handlers of the private messages the workers post (messages_win32.h), one per message.
+  MessageRoutes& routes() { return routes_; }
   void Close() { ::SendMessageW(hwnd(), WM_CLOSE, 0, 0); }
   // Opens the maker's web address through the shell (or hands it to the opener set here).
   void OpenSite() const;
@@ -113,7 +122,7 @@ class MainWindow : public WindowBase {
   void OnCloseMessage();
   void OnDropFiles(HDROP drop);
   LRESULT OnCopyData(const COPYDATASTRUCT* data);
-  void OnFileHandedOver(LPARAM path);
+  void OnFileHandedOver(const std::string& path);
   void OnDeviceChange(WPARAM event, LPARAM data);
   void OnAfterShowing();
   void FitDroppedWidth(HWND combo);
@@ -137,7 +146,7 @@ class MainWindow : public WindowBase {
   bool link_hover_ = false;
   std::function<void(const std::wstring&)> site_opener_;
   std::function<void(int)> dpi_listener_;
-  std::map<UINT, std::function<void(WPARAM, LPARAM)>> routes_;
+  MessageRoutes routes_;
 };
 
 // Hands a file to a main window (this copy's or another copy's) as Windows hands files to a

@@ -13,14 +13,11 @@ StatusIndicator::StatusIndicator(Streams streams, StatusView& view, TimerFactory
       view_(view),
       timer_(timers.CreateTimer(StatusPlayback::kShortestFrameMs, [this] { OnFrameTimeOver(); })) {}
 
-void StatusIndicator::ShowStatus(const TData& i) {
-  const std::int32_t n = ToInteger(i);
-  const bool selectable = n >= 0 && n < static_cast<std::int32_t>(streams_.size());
-  index_ = selectable ? std::optional<int>(n) : std::nullopt;
-
+void StatusIndicator::ShowStatus(std::optional<StatusIndex> status) {
+  index_ = status;
   timer_->Stop();
   if (!index_) return;  // nothing to play: the picture on screen stays, frozen
-  Play(texts_[kStatusTexts[*index_]]);
+  Play(texts_[kStatusTexts[SlotOf(*index_)]]);
 }
 
 void StatusIndicator::Play(std::string_view hint) {
@@ -39,13 +36,13 @@ void StatusIndicator::Play(std::string_view hint) {
   SetHint(hint);
 }
 
-std::optional<GifAnimation> StatusIndicator::Animation(int index) {
-  if (side_ == StatusPlayback::kDesignSide)
-    return DecodeGif(streams_[static_cast<std::size_t>(index)], StatusPlayback::kBackground);
-  std::optional<GifAnimation>& drawn = drawn_[static_cast<std::size_t>(index)];
+std::optional<GifAnimation> StatusIndicator::Animation(StatusIndex status) {
+  if (side_ == StatusPlayback::kDesignSide) return DecodeGif(streams_[SlotOf(status)], StatusPlayback::kBackground);
+  std::optional<GifAnimation>& drawn = drawn_[SlotOf(status)];
   if (!drawn) {
     GifAnimation animation{side_, side_, {}};
-    std::vector<std::vector<std::uint32_t>> pictures = artwork::StatusFrames(index, side_);
+    // The drawings know the statuses by their place in the table of animations.
+    std::vector<std::vector<std::uint32_t>> pictures = artwork::StatusFrames(static_cast<int>(SlotOf(status)), side_);
     const std::uint32_t delay_ms = pictures.size() > 1 ? artwork::kBoltFrameCentiseconds * 10u : 0u;
     for (auto& pixels : pictures) animation.frames.push_back({std::move(pixels), delay_ms});
     drawn = std::move(animation);
@@ -76,7 +73,7 @@ void StatusIndicator::SetHint(std::string_view text) {
   std::string shown = hint_;
   for (const std::string& note : notes_)
     if (!note.empty()) shown.append("\n").append(note);
-  const bool to_read = index_ == kFailedStatus || shown.find('\n') != std::string::npos;
+  const bool to_read = index_ == StatusIndex::kFailed || shown.find('\n') != std::string::npos;
   view_.SetHintText(shown, to_read ? HintLook::kReading : HintLook::kShort);
 }
 
@@ -88,16 +85,16 @@ void StatusIndicator::SetNote(StatusNote note, std::string_view text) {
 }
 
 void StatusIndicator::ShowFailure(std::string_view reason) {
-  index_ = kFailedStatus;
+  index_ = StatusIndex::kFailed;
   timer_->Stop();
-  const std::string_view text = texts_[kStatusTexts[kFailedStatus]];
+  const std::string_view text = texts_[kStatusTexts[SlotOf(StatusIndex::kFailed)]];
   Play(reason.empty() ? std::string(text) : std::string(text) + " " + std::string(reason));
 }
 
 void StatusIndicator::ShowProgress(const FlashProgress& progress) {
-  if (index_ != FlashStatus::kFlashing) return;
+  if (index_ != StatusIndex::kFlashing) return;
   view_.ShowProgressBar(progress);
-  std::string text(texts_[kStatusTexts[FlashStatus::kFlashing]]);
+  std::string text(texts_[kStatusTexts[SlotOf(StatusIndex::kFlashing)]]);
   if (progress.phase != FlashPhase::kNone) {
     text += " ";
     text += texts_[progress.phase == FlashPhase::kWriting ? TextId::kWritingWord : TextId::kVerifyingWord];

@@ -15,17 +15,17 @@
 #include "core/texts.h"
 #include "core/timer.h"
 #include "flash/flash_run.h"
+#include "flash/flash_status.h"
 #include "ui/gif_decoder.h"
 #include "ui/hint_manager.h"
 
 namespace tamrik {
 
-// Tooltip texts by status index. 4 is a run that failed; its tooltip adds the reason.
-inline constexpr std::array<TextId, 5> kStatusTexts = {
+// Tooltip texts by status (SlotOf). A failure's tooltip adds the reason.
+inline constexpr std::array<TextId, kStatusCount> kStatusTexts = {
     TextId::kStatusNoChanges, TextId::kStatusChanged, TextId::kStatusFlashing,
     TextId::kStatusDone,      TextId::kStatusFailed,
 };
-inline constexpr int kFailedStatus = 4;
 
 struct StatusPlayback {
   static constexpr std::uint32_t kBackground = 0xFFFFFF;  // behind every picture
@@ -47,19 +47,18 @@ class StatusView {
 
 class StatusIndicator : public FlashStatusSink {
  public:
-  using Streams = std::array<std::span<const std::uint8_t>, kStatusTexts.size()>;
-  // The GIF files by status index; they must outlive the indicator.
+  using Streams = std::array<std::span<const std::uint8_t>, kStatusCount>;
+  // The GIF files by status (SlotOf); they must outlive the indicator.
   StatusIndicator(Streams streams, StatusView& view, TimerFactory& timers, Texts texts);
   StatusIndicator(const StatusIndicator&) = delete;
   StatusIndicator& operator=(const StatusIndicator&) = delete;
 
-  // ToInteger(i) selects the status; nothing counts as 0. Every call stops the frame timer,
-  // takes away a progress bar and, for 0..4, plays that file afresh from its first frame
-  // (also when it is the status already shown) and then replaces the tooltip text. An index
-  // outside 0..4 selects none: the last picture stays frozen and the tooltip keeps its text,
-  // since no text belongs to such an index.
-  void ShowStatus(const TData& i);
-  void ShowStatus(int i) override { ShowStatus(TData(i)); }
+  // Every call stops the frame timer, takes away a progress bar and plays the status's file
+  // afresh from its first frame (also when it is the status already shown), then replaces
+  // the tooltip text. None (a stored value outside the statuses, StatusOf) selects none: the
+  // last picture stays frozen and the tooltip keeps its text, since no text belongs to it.
+  void ShowStatus(std::optional<StatusIndex> status);
+  void ShowStatus(StatusIndex status) override { ShowStatus(std::optional<StatusIndex>(status)); }
   // The failure status; its tooltip says why after the status text.
   void ShowFailure(std::string_view reason) override;
   // While "Прошиваю ..." is shown: the bar on the picture and the percentage in the tooltip.
@@ -78,8 +77,8 @@ class StatusIndicator : public FlashStatusSink {
   void SetPictureSide(int side);
   int picture_side() const { return side_; }
 
-  // The selected status, none before the first call and after an index outside 0..4.
-  std::optional<int> index() const { return index_; }
+  // The selected status, none before the first call and after none was selected.
+  std::optional<StatusIndex> index() const { return index_; }
   // The number of the frame on screen (0 when nothing is loaded).
   std::size_t frame() const { return frame_; }
   std::size_t frame_count() const { return frames_.size(); }
@@ -89,7 +88,7 @@ class StatusIndicator : public FlashStatusSink {
   // Plays the selected status's file afresh from its first frame, then sets the tooltip.
   void Play(std::string_view hint);
   // The animation of a status at the current side.
-  std::optional<GifAnimation> Animation(int index);
+  std::optional<GifAnimation> Animation(StatusIndex status);
   void ShowFrame(std::size_t k);
   void OnFrameTimeOver();
   // The tooltip: the status's own text, then the notes. A failure's, and one with a line
@@ -99,10 +98,10 @@ class StatusIndicator : public FlashStatusSink {
   Streams streams_;
   Texts texts_;
   int side_;
-  std::array<std::optional<GifAnimation>, kStatusTexts.size()> drawn_;  // at side_, when not the design's
+  std::array<std::optional<GifAnimation>, kStatusCount> drawn_;  // at side_, when not the design's
   StatusView& view_;
   std::unique_ptr<OneShotTimer> timer_;
-  std::optional<int> index_;
+  std::optional<StatusIndex> index_;
   int width_ = 0;
   int height_ = 0;
   std::vector<GifFrame> frames_;

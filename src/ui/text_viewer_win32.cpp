@@ -50,12 +50,9 @@ std::wstring ShowInTextViewer(std::string_view text, std::wstring_view name,
   const DWORD length = ::GetTempPathW(static_cast<DWORD>(folder.size()), folder.data());
   if (length == 0 || length > MAX_PATH) return {};
   const std::wstring path = std::wstring(folder.data(), length) + std::wstring(name);
-  UniqueKernelHandle file(
+  UniqueFile file(
       ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
-  if (file.get() == INVALID_HANDLE_VALUE) {
-    file.release();
-    return {};
-  }
+  if (!file) return {};
   const std::string bytes = "\xEF\xBB\xBF" + std::string(text);
   DWORD written = 0;
   if (!::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) ||

@@ -20,10 +20,9 @@ constexpr DWORD kAboveBufferBytes = 1024;
 // How long a stopping worker waits for its cancelled requests to land.
 constexpr DWORD kCancelWaitMs = 5000;
 
-UniqueKernelHandle OpenFolder(const std::wstring& path, DWORD access) {
-  HANDLE h = ::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                           OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  return UniqueKernelHandle(h == INVALID_HANDLE_VALUE ? nullptr : h);
+UniqueFile OpenFolder(const std::wstring& path, DWORD access) {
+  return UniqueFile(::CreateFileW(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_OVERLAPPED | FILE_FLAG_BACKUP_SEMANTICS, nullptr));
 }
 
 bool IsFolder(const std::wstring& path) {
@@ -125,8 +124,8 @@ struct DirectoryChangesWin32::Course {
   std::wstring file;    // the HEX file's full path; empty for a wait
   bool waiting = false;
   UniqueKernelHandle port;
-  UniqueKernelHandle directory;  // the watched folder, or the folder waited on
-  UniqueKernelHandle above;      // the folder above the watched one, when it could be watched
+  UniqueFile directory;  // the watched folder, or the folder waited on
+  UniqueFile above;      // the folder above the watched one, when it could be watched
   OVERLAPPED directory_request{};
   OVERLAPPED above_request{};
   bool directory_pending = false;
@@ -149,7 +148,7 @@ struct DirectoryChangesWin32::Course {
     return above_pending;
   }
 
-  void Lost(const WatchLoss& loss) { PostOwned(target, kWatchLost, id, std::make_unique<WatchLoss>(loss)); }
+  void Lost(const WatchLoss& loss) { Post<kWatchLost>(target, id, std::make_unique<WatchLoss>(loss)); }
 
   // The folder is gone when its handle says it is being deleted or its path now names
   // another folder or nothing.
@@ -180,7 +179,7 @@ struct DirectoryChangesWin32::Course {
       above = OpenFolder(above_path, FILE_LIST_DIRECTORY);
       if (above && !(::CreateIoCompletionPort(above.get(), port.get(), kAboveKey, 0) && RequestAbove())) above.reset();
     }
-    PostOwned(target, kWatchArmed, id, std::make_unique<HexFileSeen>(SeeHexFile(file)));
+    Post<kWatchArmed>(target, id, std::make_unique<HexFileSeen>(SeeHexFile(file)));
 
     for (;;) {
       DWORD bytes = 0;
@@ -207,7 +206,7 @@ struct DirectoryChangesWin32::Course {
       // 0 bytes: the system dropped this batch's records; the stamp tells the window thread.
       batch->records.assign(buffer, buffer + std::min<DWORD>(bytes, kBufferBytes));
       batch->hex = SeeHexFile(file);
-      PostOwned(target, kFolderBatch, id, std::move(batch));
+      Post<kFolderBatch>(target, id, std::move(batch));
       if (!RequestFolder(kFilter)) return Lost({WatchLossKind::kReadFailed, SystemErrorText(::GetLastError())});
     }
   }
@@ -217,12 +216,12 @@ struct DirectoryChangesWin32::Course {
     if (!waited_on.empty()) directory = OpenFolder(waited_on, FILE_LIST_DIRECTORY);
     if (!directory || !::CreateIoCompletionPort(directory.get(), port.get(), kFolderKey, 0) ||
         !RequestFolder(kAboveFilter)) {
-      ::PostMessageW(target, kWaitFailed, id, 0);
+      Post<kWaitFailed>(target, id);
       return;
     }
     // Made meanwhile (the folder, or a deeper one on its way): nothing more would be told here.
     if (IsFolder(folder) || NearestExistingAbove(folder) != waited_on) {
-      ::PostMessageW(target, kFolderStirred, id, 0);
+      Post<kFolderStirred>(target, id);
       return;
     }
     for (;;) {
@@ -235,7 +234,7 @@ struct DirectoryChangesWin32::Course {
         continue;
       }
       directory_pending = false;
-      ::PostMessageW(target, kFolderStirred, id, 0);  // also when the folder waited on went away: look again
+      Post<kFolderStirred>(target, id);  // also when the folder waited on went away: look again
       return;
     }
   }
@@ -307,31 +306,19 @@ void DirectoryChangesWin32::Stop() {
   active_.reset();
 }
 
-void DeliverFolderWatchMessage(FolderWatcher& watcher, UINT msg, WPARAM wp, LPARAM lp) {
-  const auto id = static_cast<std::uint32_t>(wp);
-  switch (msg) {
-    case kWatchArmed: {
-      const std::unique_ptr<HexFileSeen> hex = TakeOwned<HexFileSeen>(lp);
-      watcher.OnArmed(id, hex->stamp, hex->short_name);
-      break;
-    }
-    case kFolderBatch: {
-      const std::unique_ptr<FolderBatch> batch = TakeOwned<FolderBatch>(lp);
-      watcher.OnBatch(id, batch->records, batch->hex.stamp, batch->hex.short_name);
-      break;
-    }
-    case kWatchLost:
-      watcher.OnLost(id, *TakeOwned<WatchLoss>(lp));
-      break;
-    case kFolderStirred:
-      watcher.OnFolderStirred(id);
-      break;
-    case kWaitFailed:
-      watcher.OnWaitFailed(id);
-      break;
-    default:
-      break;
-  }
+void DeliverFolderBatch(FolderWatcher& watcher, WPARAM watch_id, const FolderBatch& batch) {
+  watcher.OnBatch(static_cast<std::uint32_t>(watch_id), batch.records, batch.hex.stamp, batch.hex.short_name);
+}
+
+void RouteFolderWatch(MessageRoutes& routes, FolderWatcher& watcher) {
+  routes.Route<kWatchArmed>([&watcher](WPARAM wp, const HexFileSeen& hex) {
+    watcher.OnArmed(static_cast<std::uint32_t>(wp), hex.stamp, hex.short_name);
+  });
+  routes.Route<kFolderBatch>([&watcher](WPARAM wp, const FolderBatch& batch) { DeliverFolderBatch(watcher, wp, batch); });
+  routes.Route<kWatchLost>(
+      [&watcher](WPARAM wp, const WatchLoss& loss) { watcher.OnLost(static_cast<std::uint32_t>(wp), loss); });
+  routes.Route<kFolderStirred>([&watcher](WPARAM wp) { watcher.OnFolderStirred(static_cast<std::uint32_t>(wp)); });
+  routes.Route<kWaitFailed>([&watcher](WPARAM wp) { watcher.OnWaitFailed(static_cast<std::uint32_t>(wp)); });
 }
 
 }  // namespace tamrik::win32

@@ -40,6 +40,19 @@ struct FolderBatch {
   HexFileSeen hex;                    // after the batch
 };
 
+// What the watch's worker posts; wParam is the watch id (the list is in
+// win32/messages_win32.h).
+template <>
+struct MessagePayload<kWatchArmed> : Owned<HexFileSeen> {};
+template <>
+struct MessagePayload<kFolderBatch> : Owned<FolderBatch> {};
+template <>
+struct MessagePayload<kWatchLost> : Owned<WatchLoss> {};
+template <>
+struct MessagePayload<kFolderStirred> : NoPayload {};
+template <>
+struct MessagePayload<kWaitFailed> : NoPayload {};
+
 class DirectoryChangesWin32 final : public DirectoryChanges {
  public:
   // Reports are posted to this window (kWatchArmed .. kWaitFailed).
@@ -79,8 +92,9 @@ class DirectoryChangesWin32 final : public DirectoryChanges {
   std::shared_ptr<Course> waiting_;
 };
 
-// The window messages of the watch, and their delivery to the watcher on the window thread.
-inline constexpr UINT kFolderWatchMessages[] = {kWatchArmed, kFolderBatch, kWatchLost, kFolderStirred, kWaitFailed};
-void DeliverFolderWatchMessage(FolderWatcher& watcher, UINT msg, WPARAM wp, LPARAM lp);
+// The watch's messages delivered to the watcher on the window thread.
+void RouteFolderWatch(MessageRoutes& routes, FolderWatcher& watcher);
+// A batch handed to the watcher as its route does (for a route that also looks at the batch).
+void DeliverFolderBatch(FolderWatcher& watcher, WPARAM watch_id, const FolderBatch& batch);
 
 }  // namespace tamrik::win32

@@ -1,5 +1,7 @@
 #include "win32/dpi_win32.h"
 
+#include "win32/gdi_win32.h"
+
 namespace tamrik::win32 {
 namespace {
 
@@ -13,9 +15,7 @@ Fn User32Function(const char* name) {
 }  // namespace
 
 int SystemDpi() {
-  HDC screen = ::GetDC(nullptr);
-  const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-  ::ReleaseDC(nullptr, screen);
+  const int dpi = ::GetDeviceCaps(WindowDc(nullptr).get(), LOGPIXELSY);
   return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
 

@@ -12,10 +12,10 @@ std::optional<FileIdentity> IdentityOf(HANDLE file) {
 }
 
 std::optional<FileIdentity> FolderIdentity(const std::wstring& folder) {
-  const HANDLE raw = ::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                   OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-  if (raw == INVALID_HANDLE_VALUE) return std::nullopt;
-  const UniqueKernelHandle handle(raw);
+  const UniqueFile handle(::CreateFileW(folder.c_str(), FILE_READ_ATTRIBUTES,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                       FILE_FLAG_BACKUP_SEMANTICS, nullptr));
+  if (!handle) return std::nullopt;
   return IdentityOf(handle.get());
 }
 

@@ -20,11 +20,9 @@ BITMAPINFO TopDownFormat(int width, int height) {
 void DrawBitmap(HDC dc, HBITMAP bitmap, int x, int y) {
   BITMAP info{};
   ::GetObjectW(bitmap, sizeof info, &info);
-  HDC memory = ::CreateCompatibleDC(dc);
-  HGDIOBJ old = ::SelectObject(memory, bitmap);
-  ::BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory, 0, 0, SRCCOPY);
-  ::SelectObject(memory, old);
-  ::DeleteDC(memory);
+  const UniqueMemoryDc memory(::CreateCompatibleDC(dc));
+  const SelectedObject selected(memory.get(), bitmap);
+  ::BitBlt(dc, x, y, info.bmWidth, info.bmHeight, memory.get(), 0, 0, SRCCOPY);
 }
 
 void RequestLeaveNotice(HWND hwnd) {

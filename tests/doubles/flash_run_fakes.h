@@ -21,10 +21,22 @@ struct Shown {
   bool operator==(const Shown&) const = default;
 };
 
+// A status as the recording sinks write it: "status Flashing".
+inline std::string StatusName(StatusIndex status) {
+  switch (status) {
+    case StatusIndex::kNoChanges: return "NoChanges";
+    case StatusIndex::kChanged: return "Changed";
+    case StatusIndex::kFlashing: return "Flashing";
+    case StatusIndex::kDone: return "Done";
+    case StatusIndex::kFailed: return "Failed";
+  }
+  return "?";
+}
+
 class RecordingSink : public FlashStatusSink {
  public:
   explicit RecordingSink(const FakeClock& clock) : clock_(clock) {}
-  void ShowStatus(int index) override { shown.push_back({clock_.now(), "status " + std::to_string(index)}); }
+  void ShowStatus(StatusIndex status) override { shown.push_back({clock_.now(), "status " + StatusName(status)}); }
   void ShowFailure(std::string_view reason) override { shown.push_back({clock_.now(), "failure: " + std::string(reason)}); }
   void ShowProgress(const FlashProgress& p) override {
     shown.push_back({clock_.now(), "progress " + std::to_string(static_cast<int>(p.phase)) + " " +
@@ -87,7 +99,14 @@ class AsciiPaths : public AnsiPaths {
 class FakeBoard : public RunBoard {
  public:
   int board() const override { return index; }
-  bool TemplateUses(int n) const override { return n == 1 ? uses_port : n == 2 ? uses_baud : uses_hex; }
+  bool TemplateUses(Placeholder placeholder) const override {
+    switch (placeholder) {
+      case Placeholder::kPort: return uses_port;
+      case Placeholder::kBaud: return uses_baud;
+      case Placeholder::kHex: return uses_hex;
+    }
+    return false;
+  }
   bool BuiltInTemplate() const override { return built_in; }
   std::string LineAtBaud(std::string_view baud) const override { return "-b" + std::string(baud); }
   void Choose(int i) override { chosen.push_back(i); }

@@ -16,11 +16,11 @@ namespace {
 
 class RecordingStatus : public FlashStatusSink {
  public:
-  void ShowStatus(int index) override { shown.push_back(index); }
+  void ShowStatus(StatusIndex status) override { shown.push_back(status); }
   void ShowFailure(std::string_view) override {}
   void ShowProgress(const FlashProgress&) override {}
   void SetNote(StatusNote, std::string_view) override {}
-  std::vector<int> shown;
+  std::vector<StatusIndex> shown;
 };
 
 class AutoFlashTest : public ::testing::Test {
@@ -45,7 +45,9 @@ TEST_F(AutoFlashTest, TheDelayStartsAtTheFirstRewriteAndIsNeitherRestartedNorExt
   for (std::uint64_t t : {0, 500, 1900, 2100}) RewriteAt(t);
   clock_.Advance(10000);
   EXPECT_EQ(runs_, (std::vector<std::uint64_t>{2000, 4100}));
-  EXPECT_EQ(status_.shown, (std::vector<int>{1, 1, 1, 1})) << "every rewrite shows the change";
+  EXPECT_EQ(status_.shown, (std::vector<StatusIndex>{StatusIndex::kChanged, StatusIndex::kChanged, StatusIndex::kChanged,
+                                                     StatusIndex::kChanged}))
+      << "every rewrite shows the change";
 }
 
 TEST_F(AutoFlashTest, TheModeInForceWhenTheDelayEndsDecides) {
@@ -98,9 +100,10 @@ TEST(HexFileEvents, ARewriteAndAnotherPathReachTheRunsAndAutoFlash) {
     std::size_t launches;
   } cases[] = {
       {"a rebuild after \"Готово.\"", false,
-       {"100 status 3", "600 status 1", "2600 status 2", "2700 status 3", "4700 status 0"}, 2},
-      {"another path while a start is pending and a delay runs", true, {"100 status 3", "600 status 1", "610 status 2",
-                                                                       "620 status 0"}, 1},
+       {"100 status Done", "600 status Changed", "2600 status Flashing", "2700 status Done", "4700 status NoChanges"},
+       2},
+      {"another path while a start is pending and a delay runs", true,
+       {"100 status Done", "600 status Changed", "610 status Flashing", "620 status NoChanges"}, 1},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -127,7 +130,7 @@ TEST(HexFileEvents, ARewriteAndAnotherPathReachTheRunsAndAutoFlash) {
     clock.Advance(10000);
     std::vector<std::string> shown;
     for (const auto& s : sink.shown)
-      if (s.what != "status 2" || s.at > 0) shown.push_back(std::to_string(s.at) + " " + s.what);
+      if (s.what != "status Flashing" || s.at > 0) shown.push_back(std::to_string(s.at) + " " + s.what);
     EXPECT_EQ(shown, c.shown);
     EXPECT_EQ(launcher.log.size(), c.launches);
   }

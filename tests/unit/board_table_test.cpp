@@ -185,6 +185,28 @@ TEST_F(BoardFixture, ArgumentsAreReadAtEachCompositionAndReadingNeverComposes) {
   EXPECT_EQ(formatter.line(), "COM10|115200|b.hex");
 }
 
+// What a run checks before avrdude starts (the port present, the room at the baud rate, the
+// file's bytes) depends on which placeholders the template takes.
+TEST_F(BoardFixture, UsesTellsWhichPlaceholdersTheTemplateTakes) {
+  const struct {
+    std::string_view line_template;
+    bool port, baud, hex;
+  } cases[] = {
+      {CommandFormatter::kBuiltInTemplate, true, true, true},
+      {R"(-P\\.\%1 -Uflash:w:"%3":i)", true, false, true},
+      {"-b%2", false, true, false},
+      {"%%1 %%2 %3", false, false, true},  // "%%" is a percent sign, not a placeholder
+      {"-P%10 -b%2", false, true, false},  // followed by a digit: not a placeholder
+      {"-pm328p", false, false, false},
+  };
+  for (const auto& c : cases) {
+    formatter.SetTemplate(TData(std::string(c.line_template)));
+    EXPECT_EQ(formatter.Uses(Placeholder::kPort), c.port) << c.line_template;
+    EXPECT_EQ(formatter.Uses(Placeholder::kBaud), c.baud) << c.line_template;
+    EXPECT_EQ(formatter.Uses(Placeholder::kHex), c.hex) << c.line_template;
+  }
+}
+
 TEST_F(BoardFixture, PickComposesBeforeWritingTheBoardName) {
   choice.Restore(TData(""));
   EXPECT_EQ(formatter.line(), R"(-F -v -pm328p -cstk500v1 -P\\.\COM3 -b115200 -D -Uflash:w:"C:\fw\blink.hex":i)");

@@ -66,7 +66,7 @@ struct Item {
 class OrderSink : public FlashStatusSink {
  public:
   explicit OrderSink(const testing::FakeClock& clock) : clock_(clock) {}
-  void ShowStatus(int index) override { Add("status " + std::to_string(index)); }
+  void ShowStatus(StatusIndex status) override { Add("status " + testing::StatusName(status)); }
   void ShowFailure(std::string_view reason) override { Add("failure: " + std::string(reason)); }
   void ShowProgress(const FlashProgress&) override { Add("progress"); }
   void SetNote(StatusNote, std::string_view text) override { Add("note: " + std::string(text)); }
@@ -86,7 +86,7 @@ bool IsStatusItem(const Item& item) { return item.what.starts_with("status") || 
 // The status a person sees last, the auto side's included.
 std::string LastStatus(const std::vector<Item>& items) {
   for (std::size_t k = items.size(); k-- > 0;) {
-    if (items[k].what == "changed") return "status 1";
+    if (items[k].what == "changed") return "status Changed";
     if (IsStatusItem(items[k])) return items[k].what;
   }
   return {};
@@ -112,7 +112,7 @@ class ModelBoard : public RunBoard {
  public:
   explicit ModelBoard(const World& world) : world_(world) {}
   int board() const override { return index; }
-  bool TemplateUses(int n) const override { return n != 2 || world_.uses_baud; }
+  bool TemplateUses(Placeholder placeholder) const override { return placeholder != Placeholder::kBaud || world_.uses_baud; }
   bool BuiltInTemplate() const override { return true; }
   std::string LineAtBaud(std::string_view baud) const override {
     return "-P\\\\.\\COM3" + (world_.uses_baud ? " -b" + std::string(baud) : std::string()) + " -Uflash:w:\"" +
@@ -434,7 +434,7 @@ std::string SameEitherWay(std::uint32_t seed, const std::vector<Step>& played, c
   const std::string first = LastStatus(one.sink.items), second = LastStatus(other.sink.items);
   if (first == second) return {};
   const auto failure_and_rewrite = [&](const std::string& x, const std::string& y) {
-    return b.kind == Kind::kRewrite && x.starts_with("failure") && y == "status 1";
+    return b.kind == Kind::kRewrite && x.starts_with("failure") && y == "status Changed";
   };
   if (failure_and_rewrite(first, second) || failure_and_rewrite(second, first)) return {};
   return Describe(a) + " then " + Describe(b) + " ends on {" + first + "}, the other order on {" + second + "}";
@@ -543,7 +543,7 @@ std::string RunSequence(std::uint32_t seed, int events) {
     if (Runs(held_before) && launcher.stops > stops_before && step.kind != Kind::kTime &&
         step.kind != Kind::kNoAnswer) {
       const bool began = std::any_of(sink.items.begin() + static_cast<std::ptrdiff_t>(shown_before), sink.items.end(),
-                                     [](const Item& i) { return i.what == "status 2"; });
+                                     [](const Item& i) { return i.what == "status Flashing"; });
       if (!began) return fault("an avrdude was ended by something other than a new run");
     }
 
@@ -579,23 +579,23 @@ std::string RunSequence(std::uint32_t seed, int events) {
           previous = &sink.items[k];
           break;
         }
-      if (item.what == "status 3") {
+      if (item.what == "status Done") {
         // "Готово." only for the current run's exit 0.
         const bool own_exit = step.kind == Kind::kExit && held == step.id && step.exit.exit_code == 0;
         const bool console = launcher.console_runs > consoles_before && launcher.console_exit.exit_code == 0 &&
                              !launcher.console_exit.start_error;
         if (!own_exit && !console) return fault("\"Готово.\" without the current run's exit 0");
-        if (previous != nullptr && previous->what != "status 2") return fault("\"Готово.\" after " + previous->what);
+        if (previous != nullptr && previous->what != "status Flashing") return fault("\"Готово.\" after " + previous->what);
       }
-      if (item.what == "status 0") {
+      if (item.what == "status NoChanges") {
         // "Нет изменений." 2 s after "Готово." with the file that avrdude read not rewritten
         // since, or for another file.
         const auto& [path, version] = launcher.last_file;
-        const bool after_done = previous != nullptr && previous->what == "status 3" && item.at == previous->at + 2000 &&
+        const bool after_done = previous != nullptr && previous->what == "status Done" && item.at == previous->at + 2000 &&
                                 world.version[static_cast<std::size_t>(path)] == version;
         if (!after_done && step.kind != Kind::kOtherPath) return fault("\"Нет изменений.\" out of its turn");
       }
-      if (previous != nullptr && previous->what.starts_with("failure") && item.what == "status 3")
+      if (previous != nullptr && previous->what.starts_with("failure") && item.what == "status Done")
         return fault("a failure covered by \"Готово.\"");
     }
   }
@@ -615,7 +615,7 @@ std::string RunSequence(std::uint32_t seed, int events) {
     return fault("not at rest once quiet: [" + StateOf(runner) + "]");
   for (std::size_t k = sink.items.size(); k-- > 0;) {
     if (!IsStatusItem(sink.items[k])) continue;
-    if (sink.items[k].what == "status 2") return fault("\"Прошиваю ...\" stays");
+    if (sink.items[k].what == "status Flashing") return fault("\"Прошиваю ...\" stays");
     break;
   }
   return {};

@@ -143,7 +143,7 @@ TEST_F(FlashRunTest, AHiddenRunGoesFromFlashingToDoneToNoChangesByAvrdudesExit) 
   clock_.Advance(3000);
   runner_.OnHiddenExit(1, AvrdudeExit{std::nullopt, 0, "", {}});
   clock_.Advance(2000);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 progress 1 40", "3100 status 3", "5100 status 0"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status Flashing", "100 progress 1 40", "3100 status Done", "5100 status NoChanges"}));
   EXPECT_FALSE(runner_.held_run());
 }
 
@@ -187,8 +187,8 @@ TEST_F(FlashRunTest, ConsoleRunsEndWithAvrdudesExitCode) {
   launcher_.console_exit = {std::string("avrdude.exe не найден"), 0, "", {}};
   runner_.StartFlashRun();
   clock_.Advance(100);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 status 3", "2100 status 0", "2100 status 2",
-                                               "2200 failure: avrdude завершился с кодом 2", "12100 status 2",
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status Flashing", "100 status Done", "2100 status NoChanges", "2100 status Flashing",
+                                               "2200 failure: avrdude завершился с кодом 2", "12100 status Flashing",
                                                "12200 failure: avrdude.exe не найден"}));
   EXPECT_EQ(launcher_.log[0].what, "console: " + line_);
 }
@@ -208,7 +208,7 @@ TEST_F(FlashRunTest, ANewRunStopsThePendingDoneTimerAndEndsTheHeldRun) {
   runner_.OnHiddenProgress(2, {FlashPhase::kWriting, 50});
   runner_.OnHiddenExit(2, {std::nullopt, 1, "late", {}});  // the ended run's reports are dropped
   clock_.Advance(5000);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 status 3", "1600 status 2", "1700 status 2"}))
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status Flashing", "100 status Done", "1600 status Flashing", "1700 status Flashing"}))
       << "no \"Нет изменений.\" while a run goes on";
   std::vector<std::string> launches;
   for (const auto& l : launcher_.log) launches.push_back(std::to_string(l.at) + " " + l.what.substr(0, 11));
@@ -250,7 +250,7 @@ TEST_F(FlashRunTest, TheRunBeforeIsForgottenWhenTheNextBegins) {
     clock.Advance(3000);
     std::vector<std::string> shown;
     for (const auto& s : sink.shown) shown.push_back(std::to_string(s.at) + " " + s.what);
-    EXPECT_EQ(shown, (std::vector<std::string>{"0 status 2", "5100 status 2", "5200 progress 1 30"}))
+    EXPECT_EQ(shown, (std::vector<std::string>{"0 status Flashing", "5100 status Flashing", "5200 progress 1 30"}))
         << "no \"Готово.\", no \"Нет изменений.\" while the next run writes";
     EXPECT_TRUE(board.chosen.empty());
     EXPECT_EQ(launcher.log.back().what, "hidden 2: " + line_) << "at its own speed";
@@ -293,15 +293,15 @@ TEST_F(FlashRunTest, ARewriteDuringARunOrAfterDoneIsNeverFollowedByNoChanges) {
     std::uint32_t exit_code;
     std::vector<std::string> shown;
   } cases[] = {
-      {"hidden, 0.5 s after done", 0, 1600, 0, {"0 status 2", "1100 status 3"}},
-      {"hidden, 1.9 s after done", 0, 3000, 0, {"0 status 2", "1100 status 3"}},
-      {"hidden, during the run", 0, 600, 0, {"0 status 2", "1100 status 3", "3100 status 1"}},
-      {"hidden, during the run that fails", 0, 600, 1, {"0 status 2", "1100 failure: avrdude завершился с кодом 1" + WholeOutputLine()}},
+      {"hidden, 0.5 s after done", 0, 1600, 0, {"0 status Flashing", "1100 status Done"}},
+      {"hidden, 1.9 s after done", 0, 3000, 0, {"0 status Flashing", "1100 status Done"}},
+      {"hidden, during the run", 0, 600, 0, {"0 status Flashing", "1100 status Done", "3100 status Changed"}},
+      {"hidden, during the run that fails", 0, 600, 1, {"0 status Flashing", "1100 failure: avrdude завершился с кодом 1" + WholeOutputLine()}},
       {"hidden, before avrdude started: it read the new file", 0, 50, 0,
-       {"0 status 2", "1100 status 3", "3100 status 0"}},
-      {"hidden, 2.1 s after done: too late to matter", 0, 3200, 0, {"0 status 2", "1100 status 3", "3100 status 0"}},
-      {"console, seen once the run has ended", 1, 1100, 0, {"0 status 2", "100 status 3"}},
-      {"console, 1.9 s after done", 1, 2000, 0, {"0 status 2", "100 status 3"}},
+       {"0 status Flashing", "1100 status Done", "3100 status NoChanges"}},
+      {"hidden, 2.1 s after done: too late to matter", 0, 3200, 0, {"0 status Flashing", "1100 status Done", "3100 status NoChanges"}},
+      {"console, seen once the run has ended", 1, 1100, 0, {"0 status Flashing", "100 status Done"}},
+      {"console, 1.9 s after done", 1, 2000, 0, {"0 status Flashing", "100 status Done"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -338,7 +338,7 @@ TEST_F(FlashRunTest, AfterARunThatSawARewriteTheNextRunStartsClean) {
   clock_.Advance(100);
   runner_.OnHiddenExit(2, {});
   clock_.Advance(2000);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 status 2", "200 status 3", "2200 status 0"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status Flashing", "100 status Flashing", "200 status Done", "2200 status NoChanges"}));
 }
 
 // A Nano whose bootloader talks at the other Nano's speed: at the first sign that nothing
@@ -355,13 +355,13 @@ TEST_F(FlashRunTest, ABoardWithATwinIsTriedAtTheTwinsSpeedWhenNothingAnswers) {
   clock_.Advance(3000);
   runner_.OnHiddenExit(2, {std::nullopt, 0, "", "done"});
   EXPECT_EQ(board_.chosen, std::vector<int>{4}) << "\"Nano 115200\" selected and stored";
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 progress 1 50", "3100 status 3",
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status Flashing", "100 progress 1 50", "3100 status Done",
                                                "3100 note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»"}));
   EXPECT_EQ(runner_.whole_output(), StartWords(hex_, "57600") + "avrdude.exe " + line_ + "\r\nnot responding\r\n" +
                                         StartWords(hex_, "115200") + "avrdude.exe -b115200\r\ndone")
       << "each start named: its file, port and speed";
   runner_.StartFlashRun();
-  EXPECT_EQ(sink_.shown.back().what, "status 2");
+  EXPECT_EQ(sink_.shown.back().what, "status Flashing");
   EXPECT_EQ(sink_.shown[sink_.shown.size() - 2].what, "note 3: ") << "the note goes with the next run";
 }
 
@@ -374,7 +374,7 @@ TEST_F(FlashRunTest, AWriteWithoutProgressFor15sIsEndedAndSaysTheBoardStoppedAns
     const char* name;
     std::vector<std::pair<std::uint64_t, FlashProgress>> progress;  // at (ms after avrdude's start)
     std::optional<std::pair<std::uint64_t, AvrdudeExit>> exit;       // avrdude's own end
-    std::vector<std::string> shown;  // after "0 status 2", the reports of progress left out
+    std::vector<std::string> shown;  // after "0 status Flashing", the reports of progress left out
     bool ended;                      // the tool ended avrdude
   } cases[] = {
       {"silent from 30 % of the write", {{1000, {FlashPhase::kWriting, 30}}}, std::nullopt,
@@ -383,13 +383,13 @@ TEST_F(FlashRunTest, AWriteWithoutProgressFor15sIsEndedAndSaysTheBoardStoppedAns
        std::nullopt, {"17100 " + stalled}, true},
       {"slow but going on", {{1000, {FlashPhase::kWriting, 2}}, {15000, {FlashPhase::kWriting, 4}},
                              {29000, {FlashPhase::kVerifying, 0}}},
-       std::pair<std::uint64_t, AvrdudeExit>{40000, {}}, {"40100 status 3", "42100 status 0"}, false},
+       std::pair<std::uint64_t, AvrdudeExit>{40000, {}}, {"40100 status Done", "42100 status NoChanges"}, false},
       {"before the write: avrdude's own retries", {}, std::pair<std::uint64_t, AvrdudeExit>{100000, {std::nullopt, 1, "avrdude error: programmer is not responding", {}}},
        {"100100 failure: " + std::string(kRussian[kFailureAdvice[kNoAnswerAdvice].advice]) +
         "\navrdude error: programmer is not responding" + WholeOutputLine()},
        false},
       {"the signature read (6.3) is no write", {{1000, {FlashPhase::kNone, 0}}},
-       std::pair<std::uint64_t, AvrdudeExit>{30000, {}}, {"30100 status 3", "32100 status 0"}, false},
+       std::pair<std::uint64_t, AvrdudeExit>{30000, {}}, {"30100 status Done", "32100 status NoChanges"}, false},
       {"8.x gives up by itself in the write", {{1000, {FlashPhase::kWriting, 30}}},
        std::pair<std::uint64_t, AvrdudeExit>{3000, {std::nullopt, 1, "Error: programmer is not responding", {}}},
        {"3100 failure: " + std::string(kRussian[TextId::kStalled]) + "\nError: programmer is not responding" +
@@ -412,7 +412,7 @@ TEST_F(FlashRunTest, AWriteWithoutProgressFor15sIsEndedAndSaysTheBoardStoppedAns
     std::vector<std::string> shown;
     for (const auto& s : sink.shown)
       if (!s.what.starts_with("progress")) shown.push_back(std::to_string(s.at) + " " + s.what);
-    std::vector<std::string> expected = {"0 status 2"};
+    std::vector<std::string> expected = {"0 status Flashing"};
     expected.insert(expected.end(), c.shown.begin(), c.shown.end());
     EXPECT_EQ(shown, expected);
     EXPECT_EQ(launcher.log.back().what == "end hidden", c.ended);
@@ -518,24 +518,24 @@ TEST_F(FlashRunTest, TheHexFileIsCheckedBeforeAvrdudeRuns) {
     bool launched;
   } cases[] = {
       {"a sketch that fits", blink, 0, true, FlashTrigger::kClick,
-       {"status 2", "status 3", "detail: 4 байт из 32 256 (0 %)"}, true},
+       {"status Flashing", "status Done", "detail: 4 байт из 32 256 (0 %)"}, true},
       {"31 008 bytes for a Pro Mini", big, 2, true, FlashTrigger::kClick,
        {"failure: HEX-файл больше памяти платы: 31 008 из 30 720 байт.\nУменьшите скетч или проверьте тип платы."},
        false},
       {"31 008 bytes for a Nano 115200", big, 4, true, FlashTrigger::kClick,
-       {"status 2", "status 3", "detail: 31 008 байт из 32 256 (96 %)"}, true},
+       {"status Flashing", "status Done", "detail: 31 008 байт из 32 256 (96 %)"}, true},
       {"31 008 bytes, a hand-written line: the chip's 32 768", big, 1, false, FlashTrigger::kClick,
-       {"status 2", "status 3", "detail: 31 008 байт из 32 768 (95 %)"}, true},
+       {"status Flashing", "status Done", "detail: 31 008 байт из 32 768 (95 %)"}, true},
       {"still being written, in auto-flash mode: left to its next rewrite", unfinished, 0, true, FlashTrigger::kAuto,
-       {"status 1"}, false},
+       {"status Changed"}, false},
       {"then completed: its next rewrite's run flashes it", blink, 0, true, FlashTrigger::kAuto,
-       {"status 2", "status 3", "detail: 4 байт из 32 256 (0 %)"}, true},
+       {"status Flashing", "status Done", "detail: 4 байт из 32 256 (0 %)"}, true},
       {"cut short, by a click", unfinished, 0, true, FlashTrigger::kClick,
        {"failure: HEX-файл оборван: в нём нет последней строки.\nСоберите прошивку заново."}, false},
       {"a file that cannot be read: avrdude says why", std::nullopt, 0, true, FlashTrigger::kClick,
-       {"status 2", "status 3"}, true},
+       {"status Flashing", "status Done"}, true},
       {"31 008 bytes for a Nano: only its twin can hold them", big, 1, true, FlashTrigger::kClick,
-       {"status 2", "status 3", "detail: 31 008 байт из 32 256 (96 %)",
+       {"status Flashing", "status Done", "detail: 31 008 байт из 32 256 (96 %)",
         "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»"},
        true},
   };
@@ -583,39 +583,39 @@ TEST_F(FlashRunTest, TheTwinSwitchWeighsTheFileAgainstTheTwinsRoom) {
   } cases[] = {
       {"Nano 115200 on a 2 KB-bootloader board: refused before the twin runs", 4, 31008, false, std::nullopt,
        {"hidden 1: " + line_, "stop hidden"},
-       {"status 2", "failure: Плата не ответила на 115200 бод, а «Nano» (57600 бод) этот файл не вместит.\n" +
+       {"status Flashing", "failure: Плата не ответила на 115200 бод, а «Nano» (57600 бод) этот файл не вместит.\n" +
                         too_much_for_57600 + WholeOutputLine()},
        {}},
       {"Nano with a sketch only Optiboot's room holds: 115200 at once", 1, 31000, false,
        AvrdudeExit{std::nullopt, 0, "", {}, true},
        {"hidden 1: -b115200"},
-       {"status 2", "status 3", "detail: 31 000 байт из 32 256 (96 %)",
+       {"status Flashing", "status Done", "detail: 31 000 байт из 32 256 (96 %)",
         "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»"},
        {4}},
       {"the same where nothing answers at 115200", 1, 31000, false,
        AvrdudeExit{std::nullopt, 1, "avrdude stk500_recv() error: programmer is not responding", {}, false},
        {"hidden 1: -b115200"},
-       {"status 2", "failure: " + ExplainReason("avrdude stk500_recv() error: programmer is not responding", kRussian) +
+       {"status Flashing", "failure: " + ExplainReason("avrdude stk500_recv() error: programmer is not responding", kRussian) +
                         "\nФайл велик для «Nano», поэтому пробовал только 115200 бод («Nano 115200»): плата не "
                         "ответила." + WholeOutputLine()},
        {}},
       {"answered at the twin's speed, then the verify failed: the twin is kept, no \"neither\"", 1, 4, false,
        AvrdudeExit{std::nullopt, 1, "avrdude: verification error, first mismatch at byte 0x0000", {}, true},
        {"hidden 1: " + line_, "stop hidden", "hidden 2: -b115200"},
-       {"status 2", "failure: " + ExplainReason("avrdude: verification error, first mismatch at byte 0x0000", kRussian) +
+       {"status Flashing", "failure: " + ExplainReason("avrdude: verification error, first mismatch at byte 0x0000", kRussian) +
                         WholeOutputLine(),
         "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»"},
        {4}},
       {"done at the twin's speed: the size against the twin's room", 4, 31008 - 1000, false,
        AvrdudeExit{std::nullopt, 0, "", {}, true},
        {"hidden 1: " + line_, "stop hidden", "hidden 2: -b57600"},
-       {"status 2", "status 3", "detail: 30 008 байт из 30 720 (98 %)",
+       {"status Flashing", "status Done", "detail: 30 008 байт из 30 720 (98 %)",
         "note 3: Плата ответила на 57600 бод: выбрана «Nano»"},
        {1}},
       {"asked again: the board answered on avrdude's second attempt", 1, 4, true,
        AvrdudeExit{std::nullopt, 0, "", {}, true},
        {"hidden 1: " + line_},
-       {"status 2", "status 3", "detail: 4 байт из 30 720 (0 %)"},
+       {"status Flashing", "status Done", "detail: 4 байт из 30 720 (0 %)"},
        {}},
   };
   for (const auto& c : cases) {
@@ -661,7 +661,7 @@ TEST_F(FlashRunTest, ARefusalEndsWhatHasNotBegunAndWaitsForTheWriteInProgress) {
   runner_.StartFlashRun();
   clock_.Advance(10000);
   EXPECT_TRUE(launcher_.log.empty()) << "the pending start was ended";
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "50 " + refusal}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status Flashing", "50 " + refusal}));
 
   const struct {
     const char* name;
@@ -690,7 +690,7 @@ TEST_F(FlashRunTest, ARefusalEndsWhatHasNotBegunAndWaitsForTheWriteInProgress) {
     runner_.OnHiddenExit(held, c.exit);
     clock_.Advance(10000);
     EXPECT_EQ(launcher_.log.size(), 1u) << "nothing stopped, nothing more started";
-    EXPECT_EQ(Shown(), (std::vector<std::string>{std::to_string(clock_.now() - 11100) + " status 2",
+    EXPECT_EQ(Shown(), (std::vector<std::string>{std::to_string(clock_.now() - 11100) + " status Flashing",
                                                  std::to_string(clock_.now() - 11000) + " progress 1 40",
                                                  std::to_string(clock_.now() - 11000) + " progress 1 60",
                                                  std::to_string(clock_.now() - 10000) + " " + c.shown}));
@@ -715,7 +715,7 @@ TEST_F(FlashRunTest, AMissingPortIsSaidAndNothingRuns) {
   runner_.StartFlashRun();
   missing_port_ = "COM9";  // gone while the run waited to start
   clock_.Advance(100);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"5000 status 2", "5100 " + said}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"5000 status Flashing", "5100 " + said}));
   EXPECT_FALSE(runner_.held_run());
 
   sink_.shown.clear();
@@ -738,7 +738,7 @@ TEST_F(FlashRunTest, TheRunStartsWhenTheFilesBytesArriveUnlessSuperseded) {
   EXPECT_TRUE(launcher_.log.empty());
   runner_.OnHexRead(reader_.pending.back(), blink);
   clock_.Advance(100);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"1000 status 2"}));
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"1000 status Flashing"}));
   EXPECT_EQ(runner_.held_run(), 1u);
   runner_.OnHiddenExit(1, {});
   clock_.Advance(2000);
@@ -749,7 +749,7 @@ TEST_F(FlashRunTest, TheRunStartsWhenTheFilesBytesArriveUnlessSuperseded) {
     std::vector<std::string> shown;
   } cases[] = {
       {"a newer click", [this] { runner_.StartFlashRun(); }, {}},
-      {"another path: nothing of the file before is flashed", [this] { runner_.OnHexPathChanged(); }, {"status 0"}},
+      {"another path: nothing of the file before is flashed", [this] { runner_.OnHexPathChanged(); }, {"status NoChanges"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -789,12 +789,12 @@ TEST_F(FlashRunTest, TheTwinsRetryStartsOnlyWithAFileCheckedAsItIsNow) {
     std::function<void(FlashRunner&, FakeHexReader&)> meanwhile;
     std::vector<std::string> reads;     // after the first
     std::vector<std::string> launches;  // after the first
-    std::vector<std::string> shown;     // after "status 2", once a retry that started has ended with 0
+    std::vector<std::string> shown;     // after "status Flashing", once a retry that started has ended with 0
   } cases[] = {
       {"nothing changed: at once, with the file as checked", [](FlashRunner&, FakeHexReader&) {}, {},
        {"stop hidden", "hidden 2: -b115200"},
-       {"status 3", "detail: 1 008 байт из 32 256 (3 %)", "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»",
-        "status 0"}},
+       {"status Done", "detail: 1 008 байт из 32 256 (3 %)", "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»",
+        "status NoChanges"}},
       {"another path named: its file is read and written",
        [this, &other](FlashRunner& r, FakeHexReader& reader) {
          hex_ = other;
@@ -803,8 +803,8 @@ TEST_F(FlashRunTest, TheTwinsRetryStartsOnlyWithAFileCheckedAsItIsNow) {
        },
        {other},
        {"stop hidden", "hidden 2: -b115200"},
-       {"status 3", "detail: 2 000 байт из 32 256 (6 %)", "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»",
-        "status 0"}},
+       {"status Done", "detail: 2 000 байт из 32 256 (6 %)", "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»",
+        "status NoChanges"}},
       {"the file rebuilt: read again, and no \"changed\" after, as the retry wrote it",
        [](FlashRunner& r, FakeHexReader& reader) {
          reader.file = HexOfSize(2000);
@@ -812,8 +812,8 @@ TEST_F(FlashRunTest, TheTwinsRetryStartsOnlyWithAFileCheckedAsItIsNow) {
        },
        {"C:\\fw\\blink.hex"},
        {"stop hidden", "hidden 2: -b115200"},
-       {"status 3", "detail: 2 000 байт из 32 256 (6 %)", "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»",
-        "status 0"}},
+       {"status Done", "detail: 2 000 байт из 32 256 (6 %)", "note 3: Плата ответила на 115200 бод: выбрана «Nano 115200»",
+        "status NoChanges"}},
       {"the file rebuilt into one that cannot be flashed: refused, nothing started",
        [](FlashRunner& r, FakeHexReader& reader) {
          reader.file = std::string("hello\r\n");
@@ -912,7 +912,7 @@ TEST_F(FlashRunTest, APathOrARewriteReachesWhatWaits) {
   runner_.OnHexPathChanged();
   runner_.OnHiddenExit(1, {});
   clock_.Advance(2000);
-  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status 2", "100 progress 1 40", "100 status 3", "2100 status 0"}))
+  EXPECT_EQ(Shown(), (std::vector<std::string>{"0 status Flashing", "100 progress 1 40", "100 status Done", "2100 status NoChanges"}))
       << "the write's own outcome, not the earlier file's refusal";
 
   sink_.shown.clear();

@@ -46,7 +46,7 @@ class FakeStatusView : public StatusView {
   std::vector<FlashProgress> bars;
 };
 
-constexpr std::size_t kStreams = kStatusTexts.size();
+constexpr std::size_t kStreams = kStatusCount;
 
 std::array<Bytes, kStreams> ReadStreams() {
   std::array<Bytes, kStreams> files;
@@ -67,8 +67,8 @@ class StatusIndicatorTest : public ::testing::Test {
   }
 
   // The frames as the decoder composes them on white: what the screen must show.
-  std::vector<Pixels> Expected(int i) const {
-    std::optional<GifAnimation> animation = DecodeGif(files_[i], 0xFFFFFF);
+  std::vector<Pixels> Expected(StatusIndex status) const {
+    std::optional<GifAnimation> animation = DecodeGif(files_[SlotOf(status)], 0xFFFFFF);
     std::vector<Pixels> out;
     if (animation)
       for (GifFrame& f : animation->frames) out.push_back(std::move(f.pixels));
@@ -82,11 +82,11 @@ class StatusIndicatorTest : public ::testing::Test {
 };
 
 TEST_F(StatusIndicatorTest, FlashingPlaysFiveFramesOfTwoHundredMillisecondsInAnEndlessLoop) {
-  const std::vector<Pixels> lightning = Expected(2);
+  const std::vector<Pixels> lightning = Expected(StatusIndex::kFlashing);
   ASSERT_EQ(lightning.size(), 5u);
   for (std::size_t k = 1; k < 5; ++k) ASSERT_FALSE(lightning[k] == lightning[k - 1]) << "frames tell apart";
 
-  indicator_.ShowStatus(2);
+  indicator_.ShowStatus(StatusIndex::kFlashing);
   ASSERT_EQ(view_.pictures.size(), 1u) << "the first frame is shown at once";
   EXPECT_TRUE(view_.pictures[0] == lightning[0]);
   EXPECT_TRUE(indicator_.timer_running());
@@ -106,12 +106,15 @@ TEST_F(StatusIndicatorTest, FlashingPlaysFiveFramesOfTwoHundredMillisecondsInAnE
 
 TEST_F(StatusIndicatorTest, StillStatusesShowTheirPictureOnceAndStopTheLightning) {
   const struct {
-    int index;
+    StatusIndex index;
     const char* hint;
-  } cases[] = {{0, "Нет изменений."}, {1, "Прошивка изменилась!"}, {3, "Готово."}, {4, "Ошибка прошивки!"}};
+  } cases[] = {{StatusIndex::kNoChanges, "Нет изменений."},
+               {StatusIndex::kChanged, "Прошивка изменилась!"},
+               {StatusIndex::kDone, "Готово."},
+               {StatusIndex::kFailed, "Ошибка прошивки!"}};
   for (const auto& c : cases) {
-    SCOPED_TRACE(c.index);
-    indicator_.ShowStatus(2);
+    SCOPED_TRACE(c.hint);
+    indicator_.ShowStatus(StatusIndex::kFlashing);
     clock_.Advance(450);  // in the middle of the lightning
     const std::size_t before = view_.pictures.size();
 
@@ -131,12 +134,12 @@ TEST_F(StatusIndicatorTest, StillStatusesShowTheirPictureOnceAndStopTheLightning
 }
 
 TEST_F(StatusIndicatorTest, FlashingAgainRestartsTheLightningFromItsFirstFrameWithAFullFrameTime) {
-  const std::vector<Pixels> lightning = Expected(2);
-  indicator_.ShowStatus(2);
+  const std::vector<Pixels> lightning = Expected(StatusIndex::kFlashing);
+  indicator_.ShowStatus(StatusIndex::kFlashing);
   clock_.Advance(650);  // frame 3, 50 ms before frame 4 is due
   ASSERT_EQ(indicator_.frame(), 3u);
 
-  indicator_.ShowStatus(2);
+  indicator_.ShowStatus(StatusIndex::kFlashing);
   EXPECT_EQ(indicator_.frame(), 0u);
   EXPECT_TRUE(view_.pictures.back() == lightning[0]);
   EXPECT_EQ(view_.hints, (std::vector<std::string>{"Прошиваю ...", "Прошиваю ..."}));
@@ -148,21 +151,21 @@ TEST_F(StatusIndicatorTest, FlashingAgainRestartsTheLightningFromItsFirstFrameWi
 }
 
 TEST_F(StatusIndicatorTest, NothingCountsAsTheFirstStatus) {
-  indicator_.ShowStatus(TData());
-  EXPECT_EQ(indicator_.index(), 0);
+  indicator_.ShowStatus(StatusOf(TData()));
+  EXPECT_EQ(indicator_.index(), StatusIndex::kNoChanges);
   ASSERT_EQ(view_.pictures.size(), 1u);
-  EXPECT_TRUE(view_.pictures[0] == Expected(0)[0]);
+  EXPECT_TRUE(view_.pictures[0] == Expected(StatusIndex::kNoChanges)[0]);
   EXPECT_EQ(view_.hints, std::vector<std::string>{"Нет изменений."});
 }
 
 TEST_F(StatusIndicatorTest, AnIndexOutsideTheTableFreezesThePictureAndKeepsTheTooltip) {
   for (const TData& outside : {TData(5), TData(-1), TData(2147483647)}) {
-    indicator_.ShowStatus(2);
+    indicator_.ShowStatus(StatusIndex::kFlashing);
     clock_.Advance(400);
     const std::size_t pictures = view_.pictures.size();
     const std::size_t hints = view_.hints.size();
 
-    indicator_.ShowStatus(outside);
+    indicator_.ShowStatus(StatusOf(outside));
     EXPECT_EQ(indicator_.index(), std::nullopt);
     EXPECT_FALSE(indicator_.timer_running());
     clock_.Advance(1000);
@@ -172,10 +175,10 @@ TEST_F(StatusIndicatorTest, AnIndexOutsideTheTableFreezesThePictureAndKeepsTheTo
 }
 
 TEST_F(StatusIndicatorTest, AFailureShowsItsPictureWithTheReasonAfterTheStatusText) {
-  indicator_.ShowStatus(2);
+  indicator_.ShowStatus(StatusIndex::kFlashing);
   indicator_.ShowFailure("avrdude: ser_open(): can't open device \"\\\\.\\COM9\"");
-  EXPECT_EQ(indicator_.index(), kFailedStatus);
-  EXPECT_TRUE(view_.pictures.back() == Expected(kFailedStatus)[0]);
+  EXPECT_EQ(indicator_.index(), StatusIndex::kFailed);
+  EXPECT_TRUE(view_.pictures.back() == Expected(StatusIndex::kFailed)[0]);
   EXPECT_FALSE(indicator_.timer_running()) << "a still picture";
   EXPECT_EQ(view_.hints.back(), "Ошибка прошивки! avrdude: ser_open(): can't open device \"\\\\.\\COM9\"");
 }
@@ -184,7 +187,7 @@ TEST_F(StatusIndicatorTest, ProgressShowsOnlyWhileFlashingAndGoesWithTheNextStat
   indicator_.ShowProgress({FlashPhase::kWriting, 10});
   EXPECT_TRUE(view_.bars.empty()) << "no run shown, no bar";
 
-  indicator_.ShowStatus(2);
+  indicator_.ShowStatus(StatusIndex::kFlashing);
   indicator_.ShowProgress({FlashPhase::kWriting, 42});
   EXPECT_EQ(view_.bars.back(), (FlashProgress{FlashPhase::kWriting, 42}));
   EXPECT_EQ(view_.hints.back(), "Прошиваю ... запись 42 %");
@@ -192,7 +195,7 @@ TEST_F(StatusIndicatorTest, ProgressShowsOnlyWhileFlashingAndGoesWithTheNextStat
   EXPECT_EQ(view_.hints.back(), "Прошиваю ... проверка 100 %");
   EXPECT_EQ(indicator_.frame_count(), 5u) << "the lightning goes on under the bar";
 
-  indicator_.ShowStatus(3);
+  indicator_.ShowStatus(StatusIndex::kDone);
   EXPECT_EQ(view_.bars.back(), FlashProgress{}) << "the bar is gone with the run";
   EXPECT_EQ(view_.hints.back(), "Готово.");
   indicator_.ShowProgress({FlashPhase::kVerifying, 100});
@@ -202,20 +205,20 @@ TEST_F(StatusIndicatorTest, ProgressShowsOnlyWhileFlashingAndGoesWithTheNextStat
 // A status alone is a short hint; a failure, and a status with a line under it (the size of
 // the flashed file, a note), is a text to read: wrapped and shown for longer.
 TEST_F(StatusIndicatorTest, AFailureAndLinesUnderTheStatusAreTextsToRead) {
-  indicator_.ShowStatus(0);
+  indicator_.ShowStatus(StatusIndex::kNoChanges);
   EXPECT_EQ(view_.looks.back(), HintLook::kShort);
-  indicator_.ShowStatus(2);
+  indicator_.ShowStatus(StatusIndex::kFlashing);
   indicator_.ShowProgress({FlashPhase::kWriting, 42});
   EXPECT_EQ(view_.looks.back(), HintLook::kShort) << "the progress stands on the status's line";
   indicator_.ShowFailure("avrdude: ser_open(): can't open device \"\\\\.\\COM9\"");
   EXPECT_EQ(view_.looks.back(), HintLook::kReading);
   indicator_.ShowFailure("");
   EXPECT_EQ(view_.looks.back(), HintLook::kReading) << "a failure without a reason too";
-  indicator_.ShowStatus(3);
+  indicator_.ShowStatus(StatusIndex::kDone);
   EXPECT_EQ(view_.looks.back(), HintLook::kShort) << "the failure's look goes with it";
   indicator_.ShowDetail("1 234 байт из 32 256 (4 %)");
   EXPECT_EQ(view_.looks.back(), HintLook::kReading);
-  indicator_.ShowStatus(0);
+  indicator_.ShowStatus(StatusIndex::kNoChanges);
   EXPECT_EQ(view_.looks.back(), HintLook::kShort);
   indicator_.SetNote(StatusNote::kWatch, "watch line");
   EXPECT_EQ(view_.looks.back(), HintLook::kReading);
@@ -227,7 +230,7 @@ TEST_F(StatusIndicatorTest, AFailureAndLinesUnderTheStatusAreTextsToRead) {
 // The percentage is written as the tool's language writes it.
 TEST_F(StatusIndicatorTest, ProgressInEnglishHasNoBlankBeforeThePercentSign) {
   StatusIndicator english{Spans(files_), view_, clock_, Texts(Language::kEnglish)};
-  english.ShowStatus(2);
+  english.ShowStatus(StatusIndex::kFlashing);
   english.ShowProgress({FlashPhase::kWriting, 42});
   EXPECT_EQ(view_.hints.back(), "Flashing... writing 42%");
   english.ShowProgress({FlashPhase::kVerifying, 100});
@@ -235,14 +238,14 @@ TEST_F(StatusIndicatorTest, ProgressInEnglishHasNoBlankBeforeThePercentSign) {
 }
 
 TEST_F(StatusIndicatorTest, NotesFollowTheStatusTextOnLinesOfTheirOwnUntilTakenAway) {
-  indicator_.ShowStatus(0);
+  indicator_.ShowStatus(StatusIndex::kNoChanges);
   const std::size_t pictures = view_.pictures.size();
   indicator_.SetNote(StatusNote::kSettings, "settings line");
   indicator_.SetNote(StatusNote::kWatch, "watch line");
   EXPECT_EQ(view_.hints.back(), "Нет изменений.\nwatch line\nsettings line") << "in the notes' order, not the calls'";
   EXPECT_EQ(view_.pictures.size(), pictures) << "the picture stays as it is";
 
-  indicator_.ShowStatus(2);
+  indicator_.ShowStatus(StatusIndex::kFlashing);
   indicator_.ShowProgress({FlashPhase::kWriting, 42});
   EXPECT_EQ(view_.hints.back(), "Прошиваю ... запись 42 %\nwatch line\nsettings line");
   indicator_.ShowFailure("why");
@@ -261,8 +264,8 @@ TEST(StatusIndicator, AStreamThatDoesNotDecodeShowsNothingButStillSetsTheTooltip
   testing::FakeClock clock;
   FakeStatusView view;
   StatusIndicator indicator(streams, view, clock, Texts(Language::kRussian));
-  indicator.ShowStatus(0);
-  indicator.ShowStatus(2);
+  indicator.ShowStatus(StatusIndex::kNoChanges);
+  indicator.ShowStatus(StatusIndex::kFlashing);
   EXPECT_TRUE(view.pictures.empty());
   EXPECT_FALSE(indicator.timer_running());
   EXPECT_EQ(view.hints, (std::vector<std::string>{"Нет изменений.", "Прошиваю ..."}));
@@ -276,7 +279,7 @@ TEST_F(StatusIndicatorTest, AtAnotherScaleShowsThePicturesDrawnForItWithTheSameT
   view_.side = kSide;
   indicator_.SetPictureSide(kSide);
   EXPECT_TRUE(view_.pictures.empty()) << "nothing is shown before the first status";
-  indicator_.ShowStatus(2);
+  indicator_.ShowStatus(StatusIndex::kFlashing);
   ASSERT_EQ(indicator_.frame_count(), 5u);
   ASSERT_EQ(view_.pictures.size(), 1u);
   EXPECT_EQ(view_.pictures[0].size(), static_cast<std::size_t>(kSide * kSide));
@@ -292,7 +295,7 @@ TEST_F(StatusIndicatorTest, AtAnotherScaleShowsThePicturesDrawnForItWithTheSameT
   view_.side = 50;
   indicator_.SetPictureSide(50);
   ASSERT_EQ(view_.pictures.size(), 3u);
-  EXPECT_EQ(view_.pictures[2], Expected(2)[1]);
+  EXPECT_EQ(view_.pictures[2], Expected(StatusIndex::kFlashing)[1]);
   EXPECT_EQ(indicator_.frame(), 1u);
   EXPECT_TRUE(indicator_.timer_running());
   EXPECT_EQ(view_.hints.size(), hints);
@@ -302,7 +305,7 @@ TEST_F(StatusIndicatorTest, AtAnotherScaleShowsThePicturesDrawnForItWithTheSameT
   // A still status at 200 %: one picture, no timer.
   view_.side = 100;
   indicator_.SetPictureSide(100);
-  indicator_.ShowStatus(3);
+  indicator_.ShowStatus(StatusIndex::kDone);
   EXPECT_EQ(indicator_.frame_count(), 1u);
   EXPECT_FALSE(indicator_.timer_running());
   EXPECT_EQ(view_.pictures.back().size(), 100u * 100u);

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/gdi_win32.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::testing {
@@ -17,26 +18,22 @@ namespace tamrik::testing {
 // filled with black first, so that what is not drawn stays black.
 inline std::vector<COLORREF> DrawnPixels(int width, int height, UINT ctl_type, HWND control, UINT item_state,
                                          const std::function<void(const DRAWITEMSTRUCT&)>& draw) {
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP surface = ::CreateCompatibleBitmap(screen, width, height);
-  HGDIOBJ old = ::SelectObject(dc, surface);
+  const win32::WindowDc screen(nullptr);
+  const win32::UniqueMemoryDc dc(::CreateCompatibleDC(screen.get()));
+  const win32::UniqueBitmap surface(::CreateCompatibleBitmap(screen.get(), width, height));
+  const win32::SelectedObject selected(dc.get(), surface.get());
   RECT all{0, 0, width, height};
-  ::FillRect(dc, &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
+  ::FillRect(dc.get(), &all, static_cast<HBRUSH>(::GetStockObject(BLACK_BRUSH)));
   DRAWITEMSTRUCT item{};
   item.CtlType = ctl_type;
   item.hwndItem = control;
-  item.hDC = dc;
+  item.hDC = dc.get();
   item.rcItem = all;
   item.itemState = item_state;
   draw(item);
   std::vector<COLORREF> pixels;
   for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels.push_back(::GetPixel(dc, x, y));
-  ::SelectObject(dc, old);
-  ::DeleteObject(surface);
-  ::DeleteDC(dc);
-  ::ReleaseDC(nullptr, screen);
+    for (int x = 0; x < width; ++x) pixels.push_back(::GetPixel(dc.get(), x, y));
   return pixels;
 }
 

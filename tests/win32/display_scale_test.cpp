@@ -18,6 +18,7 @@
 #include "ui/status_indicator.h"
 #include "ui/status_indicator_win32.h"
 #include "win32/dpi_win32.h"
+#include "win32/gdi_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
 
@@ -41,13 +42,11 @@ int FontHeightOf(HWND window) {
 
 // The bitmap's pixels, rows top down.
 std::vector<COLORREF> PixelsOf(HBITMAP bitmap, int side) {
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, bitmap);
+  const UniqueMemoryDc dc(::CreateCompatibleDC(nullptr));
+  const SelectedObject selected(dc.get(), bitmap);
   std::vector<COLORREF> pixels;
   for (int y = 0; y < side; ++y)
-    for (int x = 0; x < side; ++x) pixels.push_back(::GetPixel(dc, x, y));
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
+    for (int x = 0; x < side; ++x) pixels.push_back(::GetPixel(dc.get(), x, y));
   return pixels;
 }
 
@@ -67,7 +66,7 @@ class DisplayScaleTest : public ::testing::Test {
   void SetUp() override {
     status_.SetPictureSide(PictureSide(window_.dpi()));
     window_.SetDpiListener([this](int dpi) { status_.SetPictureSide(PictureSide(dpi)); });
-    status_.ShowStatus(0);
+    status_.ShowStatus(StatusIndex::kNoChanges);
     ::SendMessageW(window_.hwnd(), kAfterShowing, 0, 0);  // as after the first showing: tooltips, icons
   }
   void TearDown() override { testing::PumpFor(20); }
@@ -204,12 +203,10 @@ TEST_F(DisplayScaleTest, DpiChangedLaysTheWindowOutAtTheNewScale) {
 // The width of a control's text in its own font.
 int TextWidthOf(HWND control) {
   const std::wstring text = Widen(WindowText(control));
-  HDC dc = ::GetDC(control);
-  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
+  const WindowDc dc(control);
+  const SelectedObject font(dc.get(), reinterpret_cast<HFONT>(::SendMessageW(control, WM_GETFONT, 0, 0)));
   SIZE extent{};
-  ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &extent);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(control, dc);
+  ::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
   return extent.cx;
 }
 

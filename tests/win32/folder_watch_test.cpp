@@ -36,12 +36,11 @@ class FolderWatchTest : public ::testing::Test {
   using State = FolderWatcher::State;
 
   FolderWatchTest() {
-    for (const UINT msg : kFolderWatchMessages) {
-      window_.Route(msg, [this, msg](WPARAM wp, LPARAM lp) {
-        if (msg == kFolderBatch) CountMarkers(*reinterpret_cast<const FolderBatch*>(lp));
-        DeliverFolderWatchMessage(watcher_, msg, wp, lp);
-      });
-    }
+    RouteFolderWatch(window_.routes(), watcher_);
+    window_.routes().Route<kFolderBatch>([this](WPARAM wp, const FolderBatch& batch) {
+      CountMarkers(batch);
+      DeliverFolderBatch(watcher_, wp, batch);
+    });
   }
   ~FolderWatchTest() override { watch_.Stop(); }
 

@@ -50,7 +50,7 @@ TEST(HexFileReaderWin32, PostsEachReadsBytesWithItsId) {
     while (got.size() < 2 && ::GetTickCount64() < end) {
       MSG msg;
       while (::PeekMessageW(&msg, target, kHexRead, kHexRead, PM_REMOVE))
-        got[msg.wParam] = *TakeOwned<std::optional<std::string>>(msg.lParam);
+        got[msg.wParam] = *Take<kHexRead>(msg.lParam);
       ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_POSTMESSAGE);
     }
   }

@@ -7,6 +7,7 @@
 #include "capture.h"
 #include "pump.h"
 #include "ui/main_window_win32.h"
+#include "win32/gdi_win32.h"
 #include "window_event_recorder.h"
 
 namespace tamrik::win32 {
@@ -25,13 +26,11 @@ std::vector<COLORREF> DrawnFor(ImageButton& button, UINT item_state) {
 // The resource bitmap's own pixels, read without any of the drawing code.
 std::vector<COLORREF> BitmapPixels(int n) {
   const UniqueBitmap bitmap(LoadNumberedBitmap(n));
-  HDC dc = ::CreateCompatibleDC(nullptr);
-  HGDIOBJ old = ::SelectObject(dc, bitmap.get());
+  const UniqueMemoryDc dc(::CreateCompatibleDC(nullptr));
+  const SelectedObject selected(dc.get(), bitmap.get());
   std::vector<COLORREF> pixels;
   for (int y = 0; y < 20; ++y)
-    for (int x = 0; x < 20; ++x) pixels.push_back(::GetPixel(dc, x, y));
-  ::SelectObject(dc, old);
-  ::DeleteDC(dc);
+    for (int x = 0; x < 20; ++x) pixels.push_back(::GetPixel(dc.get(), x, y));
   return pixels;
 }
 

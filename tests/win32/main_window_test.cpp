@@ -12,6 +12,7 @@
 #include "child_windows.h"
 #include "pump.h"
 #include "ui/main_window_win32.h"
+#include "win32/gdi_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
 
@@ -177,17 +178,17 @@ TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceInCreationOrder) {
   info.cbSize = sizeof info;
   ASSERT_TRUE(::GetComboBoxInfo(boards, &info));
   box = info.rcItem;
-  HDC dc = ::GetDC(boards);
-  HGDIOBJ old_font = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(boards, WM_GETFONT, 0, 0)));
-  for (int i = 0; i < 5; ++i) {
-    wchar_t name[64] = {};
-    ::SendMessageW(boards, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name));
-    SIZE size{};
-    ::GetTextExtentPoint32W(dc, name, static_cast<int>(wcslen(name)), &size);
-    EXPECT_LE(size.cx, box.right - box.left) << "board " << i << " is cut in the closed box";
+  {
+    const WindowDc dc(boards);
+    const SelectedObject font(dc.get(), reinterpret_cast<HFONT>(::SendMessageW(boards, WM_GETFONT, 0, 0)));
+    for (int i = 0; i < 5; ++i) {
+      wchar_t name[64] = {};
+      ::SendMessageW(boards, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(name));
+      SIZE size{};
+      ::GetTextExtentPoint32W(dc.get(), name, static_cast<int>(wcslen(name)), &size);
+      EXPECT_LE(size.cx, box.right - box.left) << "board " << i << " is cut in the closed box";
+    }
   }
-  ::SelectObject(dc, old_font);
-  ::ReleaseDC(boards, dc);
   EXPECT_EQ(::SendMessageW(window_.control(ControlId::PortCombo), CB_GETCOUNT, 0, 0), 0);
 }
 
@@ -283,11 +284,9 @@ TEST_F(MainWindowTest, PressingTheBackgroundMovesTheWindowButPressingAControlDoe
 
 COLORREF LinkTextColour(MainWindow& window) {
   HWND link = window.control(ControlId::SiteLink);
-  HDC dc = ::GetDC(link);
-  ::SendMessageW(window.hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(link));
-  const COLORREF colour = ::GetTextColor(dc);
-  ::ReleaseDC(link, dc);
-  return colour;
+  const WindowDc dc(link);
+  ::SendMessageW(window.hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.get()), reinterpret_cast<LPARAM>(link));
+  return ::GetTextColor(dc.get());
 }
 
 bool LinkUnderlined(MainWindow& window) {
@@ -330,12 +329,14 @@ TEST_F(MainWindowTest, AClickOnTheLinkHandsTheAddressToTheShell) {
 
 TEST_F(MainWindowTest, LabelsAreWhiteWithBlackText) {
   HWND label = window_.control(ControlId::HexLabel);
-  HDC dc = ::GetDC(label);
-  const LRESULT brush =
-      ::SendMessageW(window_.hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(label));
-  EXPECT_EQ(::GetTextColor(dc), RGB(0, 0, 0));
-  EXPECT_EQ(::GetBkColor(dc), RGB(255, 255, 255));
-  ::ReleaseDC(label, dc);
+  LRESULT brush = 0;
+  {
+    const WindowDc dc(label);
+    brush = ::SendMessageW(window_.hwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.get()),
+                           reinterpret_cast<LPARAM>(label));
+    EXPECT_EQ(::GetTextColor(dc.get()), RGB(0, 0, 0));
+    EXPECT_EQ(::GetBkColor(dc.get()), RGB(255, 255, 255));
+  }
   EXPECT_EQ(brush, reinterpret_cast<LRESULT>(::GetStockObject(WHITE_BRUSH)));
 }
 

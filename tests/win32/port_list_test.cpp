@@ -22,8 +22,9 @@
 #include "ports/port_source_win32.h"
 #include "pump.h"
 #include "serial_lab_fixture.h"
-#include "win32/drop_down_list_win32.h"
 #include "ui/main_window_win32.h"
+#include "win32/drop_down_list_win32.h"
+#include "win32/gdi_win32.h"
 #include "win32/handle_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"
@@ -80,8 +81,8 @@ struct WiredPorts {
                [&window](std::string_view label) { window.hints().SetText(window.control(ControlId::PortCombo), label); }},
               Texts(Language::kRussian)) {
     formatter.SetTemplate(TData("-P\\\\.\\%1 "));
-    window.Route(kPortsScanned, [this](WPARAM wp, LPARAM lp) {
-      ports.OnScanEnded(static_cast<std::uint32_t>(wp), *TakeOwned<std::vector<SerialPort>>(lp));
+    window.routes().Route<kPortsScanned>([this](WPARAM wp, const std::vector<SerialPort>& found) {
+      ports.OnScanEnded(static_cast<std::uint32_t>(wp), found);
     });
   }
   std::vector<std::string> Items() const {
@@ -273,13 +274,13 @@ TEST(PortBox, TheOpenListIsWideEnoughForTheLongestItem) {
   ::SendMessageW(combo, CB_SHOWDROPDOWN, TRUE, 0);
   const LRESULT dropped = ::SendMessageW(combo, CB_GETDROPPEDWIDTH, 0, 0);
   ::SendMessageW(combo, CB_SHOWDROPDOWN, FALSE, 0);
-  HDC dc = ::GetDC(combo);
-  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(combo, WM_GETFONT, 0, 0)));
   const std::wstring wide = Widen(longest);
   SIZE extent{};
-  ::GetTextExtentPoint32W(dc, wide.c_str(), static_cast<int>(wide.size()), &extent);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(combo, dc);
+  {
+    const WindowDc dc(combo);
+    const SelectedObject font(dc.get(), reinterpret_cast<HFONT>(::SendMessageW(combo, WM_GETFONT, 0, 0)));
+    ::GetTextExtentPoint32W(dc.get(), wide.c_str(), static_cast<int>(wide.size()), &extent);
+  }
   EXPECT_EQ(box.right - box.left, ScaledRect(SpecOf(ControlId::PortCombo), window.dpi()).width) << "the closed box";
   EXPECT_GT(dropped, extent.cx) << "the open list";
   EXPECT_LT(dropped, extent.cx + ScaleToDpi(40, window.dpi()));

@@ -16,6 +16,7 @@
 #include "ui/main_window_win32.h"
 #include "ui/status_indicator.h"
 #include "ui/status_indicator_win32.h"
+#include "win32/gdi_win32.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::win32 {
@@ -66,28 +67,30 @@ class StatusIndicatorTest : public ::testing::Test {
 TEST_F(StatusIndicatorTest, ShowsTheFirstFrameOfEachAnimationWithItsText) {
   EXPECT_EQ(HintText(), "Есть изменения!") << "until the first status";
   const auto streams = LoadAnimationStreams();
-  for (int i = 0; i < 4; ++i) {
-    SCOPED_TRACE(i);
-    ASSERT_FALSE(streams[static_cast<std::size_t>(i)].empty()) << "STREAM" << i << " is in the resources";
-    status_.ShowStatus(TData(i));
-    const auto decoded = DecodeGif(streams[static_cast<std::size_t>(i)]);
+  for (const StatusIndex status :
+       {StatusIndex::kNoChanges, StatusIndex::kChanged, StatusIndex::kFlashing, StatusIndex::kDone}) {
+    const std::size_t slot = SlotOf(status);
+    SCOPED_TRACE(slot);
+    ASSERT_FALSE(streams[slot].empty()) << "STREAM" << slot << " is in the resources";
+    status_.ShowStatus(status);
+    const auto decoded = DecodeGif(streams[slot]);
     ASSERT_TRUE(decoded.has_value());
     EXPECT_EQ(Painted(), decoded->frames.front().pixels);
-    EXPECT_EQ(HintText(), Texts(Language::kRussian)[kStatusTexts[static_cast<std::size_t>(i)]]);
+    EXPECT_EQ(HintText(), Texts(Language::kRussian)[kStatusTexts[slot]]);
   }
 }
 
 TEST_F(StatusIndicatorTest, OnlyTheLightningRunsATimer) {
-  for (int still : {0, 1, 3}) {
-    status_.ShowStatus(TData(still));
-    EXPECT_TRUE(TimerMessagesFor(450).empty()) << "status " << still << " is a still picture";
+  for (const StatusIndex still : {StatusIndex::kNoChanges, StatusIndex::kChanged, StatusIndex::kDone}) {
+    status_.ShowStatus(still);
+    EXPECT_TRUE(TimerMessagesFor(450).empty()) << "status " << SlotOf(still) << " is a still picture";
   }
-  status_.ShowStatus(TData(2));
+  status_.ShowStatus(StatusIndex::kFlashing);
   const std::multiset<UINT_PTR> ids = TimerMessagesFor(1100);
   EXPECT_GE(ids.size(), 3u) << "five frames a second";
   EXPECT_LE(ids.size(), 6u);
   EXPECT_EQ(std::set<UINT_PTR>(ids.begin(), ids.end()).size(), 1u) << "one timer: the frame timer";
-  status_.ShowStatus(TData(3));
+  status_.ShowStatus(StatusIndex::kDone);
   EXPECT_TRUE(TimerMessagesFor(450).empty()) << "the frame timer stops with the lightning";
 }
 
@@ -102,7 +105,7 @@ TEST_F(StatusIndicatorTest, AFailuresTooltipWrapsAtAReadableWidthAndStaysLonger)
   ASSERT_NE(tip, nullptr);
   const auto width_limit = [&] { return static_cast<int>(::SendMessageW(tip, TTM_GETMAXTIPWIDTH, 0, 0)); };
   const auto show_time = [&] { return static_cast<int>(::SendMessageW(tip, TTM_GETDELAYTIME, TTDT_AUTOPOP, 0)); };
-  status_.ShowStatus(TData(0));
+  status_.ShowStatus(StatusIndex::kNoChanges);
   EXPECT_EQ(width_limit(), -1);
   EXPECT_EQ(show_time(), 5000);
 
@@ -120,15 +123,15 @@ TEST_F(StatusIndicatorTest, AFailuresTooltipWrapsAtAReadableWidthAndStaysLonger)
   ASSERT_TRUE(testing::PumpUntil([&] { return ::IsWindowVisible(tip) != FALSE; }, 5000)) << "the tooltip shows";
   RECT shown;
   ::GetWindowRect(tip, &shown);
-  HDC dc = ::GetDC(tip);
-  HGDIOBJ old = ::SelectObject(dc, reinterpret_cast<HFONT>(::SendMessageW(tip, WM_GETFONT, 0, 0)));
   TEXTMETRICW metrics{};
-  ::GetTextMetricsW(dc, &metrics);
   SIZE one_line{};
   const std::wstring wide_advice = Widen(advice);
-  ::GetTextExtentPoint32W(dc, wide_advice.c_str(), static_cast<int>(wide_advice.size()), &one_line);
-  ::SelectObject(dc, old);
-  ::ReleaseDC(tip, dc);
+  {
+    const WindowDc dc(tip);
+    const SelectedObject font(dc.get(), reinterpret_cast<HFONT>(::SendMessageW(tip, WM_GETFONT, 0, 0)));
+    ::GetTextMetricsW(dc.get(), &metrics);
+    ::GetTextExtentPoint32W(dc.get(), wide_advice.c_str(), static_cast<int>(wide_advice.size()), &one_line);
+  }
   ASSERT_GT(one_line.cx, 2 * limit) << "the advice alone is more than two lines wide";
   EXPECT_LE(shown.right - shown.left, limit + ScaleToDpi(16, window_.dpi())) << "no wider than the limit and its frame";
   // Three lines of its own, and the advice wraps onto at least two more.
@@ -136,7 +139,7 @@ TEST_F(StatusIndicatorTest, AFailuresTooltipWrapsAtAReadableWidthAndStaysLonger)
 
   testing::MouseTo(picture.left + 400, picture.top + 300);
   testing::PumpUntil([&] { return !::IsWindowVisible(tip); }, 5000);
-  status_.ShowStatus(TData(0));
+  status_.ShowStatus(StatusIndex::kNoChanges);
   EXPECT_EQ(width_limit(), -1) << "a status alone is a short hint again";
   EXPECT_EQ(show_time(), 5000);
 }
@@ -147,8 +150,8 @@ void SaveWindowShot(HWND hwnd, const std::wstring& path) {
   ::GetWindowRect(hwnd, &rc);
   const int w = rc.right - rc.left;
   const int h = rc.bottom - rc.top;
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
+  const WindowDc screen(nullptr);
+  const UniqueMemoryDc dc(::CreateCompatibleDC(screen.get()));
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof bi.bmiHeader;
   bi.bmiHeader.biWidth = w;
@@ -156,9 +159,9 @@ void SaveWindowShot(HWND hwnd, const std::wstring& path) {
   bi.bmiHeader.biPlanes = 1;
   bi.bmiHeader.biBitCount = 24;
   void* bits = nullptr;
-  HBITMAP surface = ::CreateDIBSection(screen, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  HGDIOBJ old = ::SelectObject(dc, surface);
-  ::BitBlt(dc, 0, 0, w, h, screen, rc.left, rc.top, SRCCOPY);
+  const UniqueBitmap surface(::CreateDIBSection(screen.get(), &bi, DIB_RGB_COLORS, &bits, nullptr, 0));
+  const SelectedObject selected(dc.get(), surface.get());
+  ::BitBlt(dc.get(), 0, 0, w, h, screen.get(), rc.left, rc.top, SRCCOPY);
   ::GdiFlush();
   const DWORD row = static_cast<DWORD>((w * 3 + 3) & ~3);
   BITMAPFILEHEADER fh{};
@@ -169,10 +172,6 @@ void SaveWindowShot(HWND hwnd, const std::wstring& path) {
   out.write(reinterpret_cast<const char*>(&fh), sizeof fh);
   out.write(reinterpret_cast<const char*>(&bi.bmiHeader), sizeof bi.bmiHeader);
   out.write(static_cast<const char*>(bits), static_cast<std::streamsize>(row * static_cast<DWORD>(h)));
-  ::SelectObject(dc, old);
-  ::DeleteObject(surface);
-  ::DeleteDC(dc);
-  ::ReleaseDC(nullptr, screen);
 }
 
 // Not a check: with TAMRIK_GALLERY set to a folder, writes pictures of the strip in each
@@ -194,16 +193,17 @@ TEST(StatusIndicatorGallery, Gallery) {
   ::SetWindowPos(window.hwnd(), HWND_TOPMOST, 0, 0, ScaleToDpi(FormGeometry::kWidth, dpi),
                  ScaleToDpi(FormGeometry::kCollapsedHeight, dpi), SWP_NOMOVE | SWP_NOACTIVATE);
   window.Show();
-  for (int i = 0; i < 5; ++i) {
-    const bool other_pair = i % 2 == 1;  // statuses 1 and 3 show the buttons' other halves
+  for (const StatusIndex shown : kStatuses) {
+    // "changed" and "done" show the buttons' other halves
+    const bool other_pair = shown == StatusIndex::kChanged || shown == StatusIndex::kDone;
     window.button(ControlId::AutoFlashButton).SetVisible(!other_pair);
     window.button(ControlId::FlashButton).SetVisible(other_pair);
     window.button(ControlId::ConsoleShowButton).SetVisible(!other_pair);
     window.button(ControlId::ConsoleHideButton).SetVisible(other_pair);
-    status.ShowStatus(TData(i));
-    if (i == 2) PumpFor(420);  // the lightning's third frame
+    status.ShowStatus(shown);
+    if (shown == StatusIndex::kFlashing) PumpFor(420);  // the lightning's third frame
     PumpFor(150);
-    SaveWindowShot(window.hwnd(), std::wstring(folder) + L"\\status" + std::to_wstring(i) + L".bmp");
+    SaveWindowShot(window.hwnd(), std::wstring(folder) + L"\\status" + std::to_wstring(SlotOf(shown)) + L".bmp");
   }
   // A hidden run writing, then verifying: the bar along the picture's lower edge.
   const struct {
@@ -211,13 +211,13 @@ TEST(StatusIndicatorGallery, Gallery) {
     const wchar_t* name;
   } bars[] = {{{FlashPhase::kWriting, 64}, L"writing"}, {{FlashPhase::kVerifying, 30}, L"verifying"}};
   for (const auto& bar : bars) {
-    status.ShowStatus(TData(2));
+    status.ShowStatus(StatusIndex::kFlashing);
     status.ShowProgress(bar.progress);
     PumpFor(570);
     SaveWindowShot(window.hwnd(), std::wstring(folder) + L"\\" + bar.name + L".bmp");
   }
   // The panel open, with its labels.
-  status.ShowStatus(TData(0));
+  status.ShowStatus(StatusIndex::kNoChanges);
   ::SetWindowPos(window.hwnd(), HWND_TOPMOST, 0, 0, ScaleToDpi(FormGeometry::kWidth, dpi),
                  ScaleToDpi(FormGeometry::kOpenHeight, dpi), SWP_NOMOVE | SWP_NOACTIVATE);
   PumpFor(150);
