@@ -33,7 +33,7 @@ enum PrivateMessage : UINT {
   // Carries its output so far, UTF-8 (flash/avrdude_launcher_win32.h).
   kFlashNoAnswer,
   // The HEX file read for a run's check. wParam: the read id. Carries its bytes, or nothing
-  // when it cannot be read (flash/hex_check_win32.h).
+  // when it cannot be read (flash/hex_file_reader_win32.h).
   kHexRead,
   // The folder watch; wParam: the watch id (watch/folder_watcher_win32.h).
   // The watch is in place. Carries what the worker saw of the HEX file (HexFileSeen).
@@ -47,7 +47,7 @@ enum PrivateMessage : UINT {
   // No folder above the missing one can be watched. Carries nothing.
   kWaitFailed,
   // A port scan has ended. wParam: the scan id. Carries the ports found, in number order
-  // (ui/port_scan_runner_win32.h).
+  // (ports/port_scan_runner_win32.h).
   kPortsScanned,
   // The main window's own, posted at its showing: what the first showing did not need (the
   // foreground and the focus, the workers' starts, the icons, the controls not shown, the
