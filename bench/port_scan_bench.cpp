@@ -20,12 +20,12 @@
 #include "bench_table.h"
 #include "doubles/fake_settings_store.h"
 #include "ports/port_source_win32.h"
+#include "support/serial_lab.h"
 #include "ui/drop_down_list_win32.h"
 #include "ui/main_window_win32.h"
 #include "ui/port_list.h"
 #include "ui/port_scan_runner_win32.h"
 #include "win32/messages_win32.h"
-#include "win32/serial_lab.h"
 
 namespace {
 

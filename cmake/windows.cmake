@@ -104,9 +104,9 @@ if(BUILD_TESTING)
     endif()
   endforeach()
 
-  # What drives a copy of the real executable from another process: the end-to-end tests and
-  # the benchmarks share it.
-  add_library(tamrik_tool_driver STATIC ${PROJECT_SOURCE_DIR}/tests/e2e/tool_process.cpp)
+  # What drives a copy of the real executable from another process: the end-to-end tests, the
+  # release bundle's test and the benchmarks share it (tests/support/, the helpers they share).
+  add_library(tamrik_tool_driver STATIC ${PROJECT_SOURCE_DIR}/tests/support/tool_process.cpp)
   target_link_libraries(tamrik_tool_driver PUBLIC tamrik_win32)
   target_include_directories(tamrik_tool_driver PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 
@@ -164,7 +164,6 @@ if(BUILD_TESTING)
   # The real executable driven from another process. It finds tamrik_uploader.exe beside
   # itself.
   file(GLOB TAMRIK_E2E_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*.cpp)
-  list(FILTER TAMRIK_E2E_TEST_SOURCES EXCLUDE REGEX "/tool_process\\.cpp$")
   if(TAMRIK_E2E_TEST_SOURCES)
     add_executable(e2e_tests ${TAMRIK_E2E_TEST_SOURCES})
     target_include_directories(e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)

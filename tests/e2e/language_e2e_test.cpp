@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tool_process.h"
+#include "support/tool_process.h"
 
 namespace tamrik::testing {
 namespace {

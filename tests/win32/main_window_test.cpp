@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "child_windows.h"
 #include "pump.h"
+#include "support/child_windows.h"
 #include "ui/main_window_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/text_win32.h"

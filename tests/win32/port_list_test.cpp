@@ -17,7 +17,7 @@
 #include "doubles/fake_settings_store.h"
 #include "ports/port_source_win32.h"
 #include "pump.h"
-#include "serial_lab_fixture.h"
+#include "support/serial_lab_fixture.h"
 #include "ui/drop_down_list_win32.h"
 #include "ui/main_window_win32.h"
 #include "ui/port_list.h"
