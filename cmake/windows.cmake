@@ -175,18 +175,18 @@ if(BUILD_TESTING)
     # The tests read the tool's Russian texts: they run, and start the tool, under the display
     # language of a Russian Windows on every machine.
     set_target_properties(e2e_tests PROPERTIES CROSSCOMPILING_EMULATOR
-                          "${PROJECT_SOURCE_DIR}/tests/e2e/display_language;ru")
+                          "${PROJECT_SOURCE_DIR}/tests/support/display_language;ru")
     gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES TIMEOUT 180)
     # The language tests again under an English display language.
     add_test(NAME Language.UnderAnEnglishDisplay
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/display_language en $<TARGET_FILE:e2e_tests>
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/support/display_language en $<TARGET_FILE:e2e_tests>
                      --gtest_filter=Language.*)
     set_tests_properties(Language.UnderAnEnglishDisplay PROPERTIES TIMEOUT 180)
     # A failure's reason as on a Russian Windows: the test and the tool in code page 1251,
     # which Wine takes from the Linux locale.
     add_test(NAME FlashRun.AFailedRunInCodePage1251
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/russian_windows $<TARGET_FILE:e2e_tests>
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/support/russian_windows $<TARGET_FILE:e2e_tests>
                      --gtest_filter=FlashRun.AFailedRunShowsTheFailureWithAdviceAndAvrdudesReasonAndKeepsIt)
     set_tests_properties(FlashRun.AFailedRunInCodePage1251 PROPERTIES TIMEOUT 180)
   endif()
