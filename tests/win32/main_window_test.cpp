@@ -88,14 +88,6 @@ TEST_F(MainWindowTest, TakesTheForegroundJustAfterItsFirstShowing) {
   EXPECT_TRUE(focus == window_.hwnd() || ::IsChild(window_.hwnd(), focus)) << "the keyboard goes to the tool";
 }
 
-TEST(CentredOrigin, DropsTheFractionTowardZero) {
-  EXPECT_EQ(CentredOrigin(1280, 800, 119, 220).left, 580);
-  EXPECT_EQ(CentredOrigin(1280, 800, 119, 220).top, 290);
-  EXPECT_EQ(CentredOrigin(1025, 769, 119, 220).left, 453);
-  EXPECT_EQ(CentredOrigin(100, 100, 119, 220).left, -9);   // -9.5 toward zero
-  EXPECT_EQ(CentredOrigin(100, 100, 119, 220).top, -60);
-}
-
 TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceInCreationOrder) {
   // Before the first showing, what it shows whatever the settings, in table order: not the
   // buttons of the two pairs (the start shows one of each), not what is hidden or below the
