@@ -24,10 +24,10 @@
 #include "ports/port_list.h"
 #include "ports/port_scan_runner_win32.h"
 #include "ports/port_source_win32.h"
-#include "win32/drop_down_list_win32.h"
+#include "support/serial_lab.h"
 #include "ui/main_window_win32.h"
+#include "win32/drop_down_list_win32.h"
 #include "win32/messages_win32.h"
-#include "win32/serial_lab.h"
 
 namespace {
 

@@ -41,9 +41,9 @@
 #include <vector>
 
 #include "bench_table.h"
-#include "e2e/tool_process.h"
-#include "win32/process_counts.h"
-#include "win32/unix_shell.h"
+#include "support/process_counts.h"
+#include "support/tool_process.h"
+#include "support/unix_shell.h"
 
 namespace tamrik::bench {
 namespace {

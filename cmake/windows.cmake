@@ -114,9 +114,9 @@ if(BUILD_TESTING)
     endif()
   endforeach()
 
-  # What drives a copy of the real executable from another process: the end-to-end tests and
-  # the benchmarks share it.
-  add_library(tamrik_tool_driver STATIC ${PROJECT_SOURCE_DIR}/tests/e2e/tool_process.cpp)
+  # What drives a copy of the real executable from another process: the end-to-end tests, the
+  # release bundle's test and the benchmarks share it (tests/support/, the helpers they share).
+  add_library(tamrik_tool_driver STATIC ${PROJECT_SOURCE_DIR}/tests/support/tool_process.cpp)
   target_link_libraries(tamrik_tool_driver PUBLIC tamrik_win32)
   target_include_directories(tamrik_tool_driver PUBLIC ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
 
@@ -157,7 +157,6 @@ if(BUILD_TESTING)
   # The real executable driven from another process. It finds tamrik_uploader.exe beside
   # itself.
   file(GLOB TAMRIK_E2E_TEST_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/e2e/*.cpp)
-  list(FILTER TAMRIK_E2E_TEST_SOURCES EXCLUDE REGEX "/tool_process\\.cpp$")
   if(TAMRIK_E2E_TEST_SOURCES)
     add_executable(e2e_tests ${TAMRIK_E2E_TEST_SOURCES})
     target_include_directories(e2e_tests PRIVATE ${PROJECT_SOURCE_DIR}/tests ${PROJECT_SOURCE_DIR}/src)
@@ -169,18 +168,18 @@ if(BUILD_TESTING)
     # The tests read the tool's Russian texts: they run, and start the tool, under the display
     # language of a Russian Windows on every machine.
     set_target_properties(e2e_tests PROPERTIES CROSSCOMPILING_EMULATOR
-                          "${PROJECT_SOURCE_DIR}/tests/e2e/display_language;ru")
+                          "${PROJECT_SOURCE_DIR}/tests/support/display_language;ru")
     gtest_discover_tests(e2e_tests DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 120
                          PROPERTIES TIMEOUT 180)
     # The language tests again under an English display language.
     add_test(NAME Language.UnderAnEnglishDisplay
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/display_language en $<TARGET_FILE:e2e_tests>
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/support/display_language en $<TARGET_FILE:e2e_tests>
                      --gtest_filter=Language.*)
     set_tests_properties(Language.UnderAnEnglishDisplay PROPERTIES TIMEOUT 180)
     # A failure's reason as on a Russian Windows: the test and the tool in code page 1251,
     # which Wine takes from the Linux locale.
     add_test(NAME FlashRun.AFailedRunInCodePage1251
-             COMMAND ${PROJECT_SOURCE_DIR}/tests/e2e/russian_windows $<TARGET_FILE:e2e_tests>
+             COMMAND ${PROJECT_SOURCE_DIR}/tests/support/russian_windows $<TARGET_FILE:e2e_tests>
                      --gtest_filter=FlashRun.AFailedRunShowsTheFailureWithAdviceAndAvrdudesReasonAndKeepsIt)
     set_tests_properties(FlashRun.AFailedRunInCodePage1251 PROPERTIES TIMEOUT 180)
   endif()

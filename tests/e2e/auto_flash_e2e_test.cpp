@@ -11,9 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "../win32/process_counts.h"
-#include "tool_process.h"
-#include "win32/serial_lab.h"
+#include "support/process_counts.h"
+#include "support/serial_lab.h"
+#include "support/tool_process.h"
 
 namespace tamrik::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "../win32/expected_dpi.h"
-#include "tool_process.h"
+#include "support/expected_dpi.h"
+#include "support/tool_process.h"
 #include "ui/main_window_layout.h"
 
 namespace tamrik::testing {

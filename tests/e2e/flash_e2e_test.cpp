@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tool_process.h"
-#include "win32/serial_lab.h"
+#include "support/serial_lab.h"
+#include "support/tool_process.h"
 
 namespace tamrik::testing {
 namespace {

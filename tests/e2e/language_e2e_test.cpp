@@ -1,6 +1,6 @@
 // The tool's language: the settings file's Language key when it names one, else the display
 // language. CTest runs these under a Russian display language and, once more, under an
-// English one (tests/e2e/display_language); the tool inherits the test's.
+// English one (tests/support/display_language); the tool inherits the test's.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "tool_process.h"
+#include "support/tool_process.h"
 
 namespace tamrik::testing {
 namespace {

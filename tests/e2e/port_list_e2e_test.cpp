@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "tool_process.h"
-#include "win32/serial_lab_fixture.h"
+#include "support/serial_lab_fixture.h"
+#include "support/tool_process.h"
 
 namespace tamrik::testing {
 namespace {

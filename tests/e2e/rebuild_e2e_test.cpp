@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "../win32/unix_shell.h"
-#include "tool_process.h"
+#include "support/tool_process.h"
+#include "support/unix_shell.h"
 
 namespace tamrik::testing {
 namespace {

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "tool_process.h"
+#include "support/tool_process.h"
 
 namespace tamrik::testing {
 namespace {

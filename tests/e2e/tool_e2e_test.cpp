@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tool_process.h"
+#include "support/tool_process.h"
 
 namespace tamrik::testing {
 namespace {

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tool_process.h"
+#include "support/tool_process.h"
 
 namespace tamrik::testing {
 namespace {

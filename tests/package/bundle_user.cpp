@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "e2e/tool_process.h"
+#include "support/tool_process.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 # The tool with the real avrdude against the simulated Uno: shared by the real-parts tests and
-# the benchmark of a real flash; sourced after scripts/setup.sh, not run.
+# the benchmark of a real flash; sourced after scripts/lib/setup.sh, not run.
 #
 #   real_setup                  builds and starts what is needed (avrdude, the board, the display)
 #   real_tool DIR PORT HEX AUTO [BOARD]
@@ -23,7 +23,7 @@
 #   real_board_start N ARGS...  the simulated Uno on COMN, its lines in $REAL_WORK/comN.log
 
 real_setup() {
-  tamrik_ensure_packages "${TAMRIK_BOARD_PACKAGES[@]}"
+  tamrik_ensure_packages windows wine native board firmware avrdude
   REAL_AVRDUDE=$(tamrik_ensure_avrdude)
   tamrik_build_windows --target tamrik_uploader status_watch >/dev/null
   tamrik_ensure_board
@@ -59,11 +59,7 @@ real_tool() {
   mkdir -p "$dir"
   cp build/windows/tamrik_uploader.exe "${REAL_AVRDUDE_EXE:-$REAL_AVRDUDE}/avrdude.exe" \
     "${REAL_AVRDUDE_CONF:-$REAL_AVRDUDE}/avrdude.conf" "$dir/"
-  # UTF-16, as the tool writes it, so a path in any language reads the same in any code page.
-  { printf '\xff\xfe'
-    printf '[Init]\r\nHEX=%s\r\nPort=%s\r\nArduino=%s\r\nAuto=%s\r\n' "$(winepath -w "$hex")" "$port" "$board" "$auto" |
-      iconv -f UTF-8 -t UTF-16LE
-  } >"$dir/tamrik_uploader.ini"
+  tamrik_write_settings "$dir/tamrik_uploader.ini" "$hex" "$port" "$board" "$auto"
   local locale=own
   [ "${REAL_RUSSIAN:-0}" = 1 ] && locale=russian
   [ "${REAL_ENGLISH:-0}" = 1 ] && locale=english
@@ -72,16 +68,19 @@ real_tool() {
 }
 
 real_start() {
-  # The tests read the Russian texts: the display language is Russian either way; "own" keeps
-  # the test's code page (1252).
-  local dir=$1 log_dir=$2 locale=("$TAMRIK_ROOT/tests/e2e/display_language" ru)
-  [ "${3:-own}" = russian ] && locale=(env LOCPATH="$(tamrik_russian_locale)" LC_ALL=ru_RU.UTF-8 wine)
-  [ "${3:-own}" = english ] && locale=("$TAMRIK_ROOT/tests/e2e/display_language" en)
+  # The tests read the Russian texts: the display language is Russian unless LOCALE is english;
+  # "own" keeps the test's code page (1252).
+  local dir=$1 log_dir=$2 locale=${3:-own}
   # The status watch starts first and waits for the window to be ready.
   wine build/windows/status_watch.exe --wait </dev/null >"$log_dir/status.log" 2>"$log_dir/status.err" &
   REAL_WATCH_PID=$!
   REAL_PIDS+=($!)
-  (cd "$dir" && exec "${locale[@]}" tamrik_uploader.exe >/dev/null 2>&1 </dev/null) &
+  (cd "$dir" &&
+    case "$locale" in
+      russian) tamrik_exec_as_russian_windows tamrik_uploader.exe ;;
+      english) tamrik_exec_in_display_language en tamrik_uploader.exe ;;
+      *) tamrik_exec_in_display_language ru tamrik_uploader.exe ;;
+    esac >/dev/null 2>&1 </dev/null) &
   REAL_TOOL_PID=$!
   REAL_PIDS+=($!)
   local i

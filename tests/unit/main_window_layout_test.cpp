@@ -1,5 +1,6 @@
-// The one scaling rule of the window's layout: every length of the 96-DPI design scaled by
-// dpi / 96, rounded to the nearest pixel with halves away from zero.
+// The window's layout at every display scale, by the one scaling rule (core/display_scale,
+// tested in display_scale_test.cpp): the controls' places, the font, the window's lengths
+// carried between scales, and where the window stands on a screen.
 #include "ui/main_window_layout.h"
 
 #include <gtest/gtest.h>
@@ -15,25 +16,6 @@ struct ScaleCase {
   int dpi;
   int expected;
 };
-
-TEST(ScaleToDpi, RoundsToTheNearestPixelWithHalvesAwayFromZero) {
-  const ScaleCase cases[] = {
-      {119, 96, 119},  {220, 96, 220}, {-2, 96, -2},            // 100 %: the design itself
-      {119, 120, 149},                                          // 148.75
-      {119, 144, 179},                                          // 178.5: half away from zero
-      {119, 192, 238},  {56, 144, 84}, {212, 120, 265},
-      {-2, 120, -3},                                            // -2.5: away from zero, as +2.5
-      {-2, 144, -3},    {2, 120, 3},
-      {119, 106, 131},                                          // 110 %: 131.4
-      {119, 168, 208},                                          // 175 %: 208.25
-      {0, 192, 0},
-  };
-  for (const ScaleCase& c : cases) {
-    SCOPED_TRACE(std::to_string(c.length) + " at " + std::to_string(c.dpi));
-    EXPECT_EQ(ScaleToDpi(c.length, c.dpi), c.expected);
-    EXPECT_EQ(ScaleToDpi(-c.length, c.dpi), -c.expected) << "negative places round as their mirror";
-  }
-}
 
 TEST(ScaledRect, At96DpiIsTheDesignExactly) {
   for (const ControlSpec& spec : kControls) {
@@ -105,6 +87,14 @@ TEST(RescaledLength, CarriesTheWindowsDesignLengthsExactlyAndOthersInProportion)
     EXPECT_EQ(width, ScaleToDpi(FormGeometry::kWidth, dpi)) << dpi;
     prev = dpi;
   }
+}
+
+TEST(CentredOrigin, DropsTheFractionTowardZero) {
+  EXPECT_EQ(CentredOrigin(1280, 800, 119, 220).left, 580);
+  EXPECT_EQ(CentredOrigin(1280, 800, 119, 220).top, 290);
+  EXPECT_EQ(CentredOrigin(1025, 769, 119, 220).left, 453);
+  EXPECT_EQ(CentredOrigin(100, 100, 119, 220).left, -9);   // -9.5 toward zero
+  EXPECT_EQ(CentredOrigin(100, 100, 119, 220).top, -60);
 }
 
 }  // namespace

@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "capture.h"
-#include "expected_dpi.h"
 #include "pump.h"
+#include "support/expected_dpi.h"
 #include "ui/main_window_win32.h"
 #include "ui/status_indicator.h"
 #include "ui/status_indicator_win32.h"

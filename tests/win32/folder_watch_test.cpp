@@ -8,15 +8,15 @@
 #include <fstream>
 #include <string>
 
-#include "watch/folder_watcher_win32.h"
-#include "process_counts.h"
 #include "pump.h"
-#include "unix_shell.h"
+#include "support/process_counts.h"
+#include "support/unix_shell.h"
+#include "temp_folder.h"
 #include "ui/main_window_win32.h"
+#include "watch/folder_watcher_win32.h"
 #include "win32/messages_win32.h"
 #include "win32/path_case_win32.h"
 #include "win32/text_win32.h"
-#include "temp_folder.h"
 
 namespace tamrik::win32 {
 namespace {

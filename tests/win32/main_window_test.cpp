@@ -9,8 +9,8 @@
 #include <thread>
 #include <vector>
 
-#include "child_windows.h"
 #include "pump.h"
+#include "support/child_windows.h"
 #include "ui/main_window_win32.h"
 #include "win32/gdi_win32.h"
 #include "win32/messages_win32.h"
@@ -87,14 +87,6 @@ TEST_F(MainWindowTest, TakesTheForegroundJustAfterItsFirstShowing) {
   EXPECT_TRUE(PumpUntil([&] { return ::GetForegroundWindow() == window_.hwnd(); }));
   const HWND focus = ::GetFocus();
   EXPECT_TRUE(focus == window_.hwnd() || ::IsChild(window_.hwnd(), focus)) << "the keyboard goes to the tool";
-}
-
-TEST(CentredOrigin, DropsTheFractionTowardZero) {
-  EXPECT_EQ(CentredOrigin(1280, 800, 119, 220).left, 580);
-  EXPECT_EQ(CentredOrigin(1280, 800, 119, 220).top, 290);
-  EXPECT_EQ(CentredOrigin(1025, 769, 119, 220).left, 453);
-  EXPECT_EQ(CentredOrigin(100, 100, 119, 220).left, -9);   // -9.5 toward zero
-  EXPECT_EQ(CentredOrigin(100, 100, 119, 220).top, -60);
 }
 
 TEST_F(MainWindowTest, EveryControlStandsAtItsPlaceInCreationOrder) {

@@ -21,7 +21,7 @@
 #include "ports/port_scan_runner_win32.h"
 #include "ports/port_source_win32.h"
 #include "pump.h"
-#include "serial_lab_fixture.h"
+#include "support/serial_lab_fixture.h"
 #include "ui/main_window_win32.h"
 #include "win32/drop_down_list_win32.h"
 #include "win32/gdi_win32.h"

@@ -15,10 +15,10 @@
 #include <vector>
 
 #include "pump.h"
-#include "unix_shell.h"
+#include "support/unix_shell.h"
+#include "temp_folder.h"
 #include "win32/path_case_win32.h"
 #include "win32/text_win32.h"
-#include "temp_folder.h"
 
 namespace tamrik::win32 {
 namespace {

@@ -1,22 +1,22 @@
 #!/usr/bin/env bash
-# Records what the real avrdude.exe (scripts/avrdude.sh) writes to its standard error, and its
+# Records what the real avrdude.exe (scripts/lib/avrdude.sh) writes to its standard error, and its
 # exit code, for a flash that succeeds and for each way one fails. It runs under Wine as the
 # tool runs it: from the tool's folder, with the default parameter line
 #   avrdude.exe -F -v -pm328p -cstk500v1 -P\\.\COMn -b115200 -D -Uflash:w:"<HEX>":i
 # and the standard error going into a pipe (avrdude draws its progress bars differently for a
-# terminal). The board is the simulated Uno (scripts/board.sh). Each case is written here as
+# terminal). The board is the simulated Uno (scripts/lib/board.sh). Each case is written here as
 # CASE.txt, byte for byte; CASE.rc holds the exit code. README.md explains the cases.
 #
 # Usage: tests/unit/data/avrdude/make_samples.sh [CASE...]   (default: every case)
 # TAMRIK_SAMPLES_OUT=DIR writes the records to DIR instead (to compare with these).
 set -euo pipefail
-source "$(cd "$(dirname "$0")" && pwd)/../../../../scripts/setup.sh"
+source "$(cd "$(dirname "$0")" && pwd)/../../../../scripts/lib/setup.sh"
 here=${TAMRIK_SAMPLES_OUT:-$TAMRIK_ROOT/tests/unit/data/avrdude}
 mkdir -p "$here"
 here=$(cd "$here" && pwd)
 cd "$TAMRIK_ROOT"
 
-tamrik_ensure_packages python3
+tamrik_ensure_packages wine native board firmware avrdude
 avrdude_dir=$(tamrik_ensure_avrdude)
 tamrik_ensure_board
 tamrik_ensure_display

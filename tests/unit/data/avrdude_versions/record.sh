@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Records what each avrdude.exe a user may bring writes to its standard error, and its exit
 # code, for the cases the tool meets, against the simulated board: the shipped 7.1
-# (scripts/avrdude.sh) and the builds of 6.3, 7.3 and 8.1 in BUILDS (one folder per version,
+# (scripts/lib/avrdude.sh) and the builds of 6.3, 7.3 and 8.1 in BUILDS (one folder per version,
 # each with its avrdude.exe and avrdude.conf). Each run is as the tool makes it: from the
 # avrdude's folder, with the built-in parameter line
 #   avrdude.exe -F -v -pm328p -cstk500v1 -P\\.\COMn -b<baud> -D -Uflash:w:"<HEX>":i
@@ -16,12 +16,12 @@ set -euo pipefail
 builds=$(cd "${1:?the folder of the avrdude builds (6.3, 7.3, 8.1)}" && pwd)
 shift
 here=$(cd "$(dirname "$0")" && pwd)
-source "$here/../../../../scripts/setup.sh"
+source "$here/../../../../scripts/lib/setup.sh"
 cd "$TAMRIK_ROOT"
 versions=("$@")
 [ ${#versions[@]} -eq 0 ] && versions=(6.3 7.1 7.3 8.1)
 
-tamrik_ensure_packages python3 socat
+tamrik_ensure_packages wine native board firmware avrdude
 shipped=$(tamrik_ensure_avrdude)
 tamrik_ensure_board
 tamrik_ensure_display

@@ -11,12 +11,10 @@
 #
 # The process id is kept in build/board/comN.pid, so another shell can stop it.
 
-TAMRIK_BOARD_PACKAGES=(simavr libsimavr-dev libsimavrparts1 arduino-core-avr gcc-avr avr-libc binutils-avr)
-
 tamrik_board_exe() { echo "$TAMRIK_ROOT/build/native/uno_sim"; }
 
 tamrik_ensure_board() {
-  tamrik_ensure_packages "${TAMRIK_BOARD_PACKAGES[@]}" || return 1
+  tamrik_ensure_packages native board || return 1
   (cd "$TAMRIK_ROOT" && tamrik_build_native --target uno_sim >/dev/null) || return 1
   [ -x "$(tamrik_board_exe)" ] || { echo "build/native/uno_sim was not built (is simavr installed?)" >&2; return 1; }
 }

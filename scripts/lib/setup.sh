@@ -1,19 +1,62 @@
-# Shared set-up for the project's scripts; sourced, not run.
-# Installs what is missing (Debian packages), prepares a Wine prefix of the project's own
-# and a virtual X display when none is given.
+# Shared set-up for the project's scripts; sourced, not run (the commands are scripts/*, the
+# libraries they source scripts/lib/*.sh).
+# Installs what is missing of the package groups a command asks for (Debian packages),
+# prepares a Wine prefix of the project's own and a virtual X display when none is given, and
+# runs Windows programs as on a Russian or an English Windows.
 
-TAMRIK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-TAMRIK_PACKAGES=(cmake make g++ googletest libgtest-dev g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64
-  wine wine64 xvfb xauth fonts-wine xdotool x11-utils imagemagick socat
-  python3-xlib
-  simavr libsimavr-dev libsimavrparts1 arduino-core-avr gcc-avr avr-libc binutils-avr)
+TAMRIK_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
+
+# The Debian packages each part of the work needs, by group: a command asks for the groups it
+# uses (tamrik_ensure_packages native windows ...), scripts/test for every one.
+declare -gA TAMRIK_PACKAGE_GROUPS=(
+  # The portable logic and its unit tests, built with the host's compiler.
+  [native]="cmake make g++ googletest libgtest-dev"
+  # The libFuzzer targets (clang with its sanitizer runtimes).
+  [fuzz]="cmake make clang libclang-rt-dev"
+  # The MinGW-w64 cross build of the tool and its Wine tests (GoogleTest from its source).
+  [windows]="cmake make googletest g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64"
+  # Windows programs under Wine on a virtual display, driven and looked at from outside; serial
+  # ports as pseudo-terminals; the X drag client (python3); the Russian locale a Russian Windows
+  # is played with (localedef).
+  [wine]="wine wine64 xvfb xauth fonts-wine xdotool x11-utils imagemagick socat python3 python3-xlib locales"
+  # The simulated Arduino Uno: simavr, and Optiboot built from its source with avr-gcc.
+  [board]="simavr libsimavr-dev libsimavrparts1 arduino-core-avr gcc-avr avr-libc binutils-avr"
+  # The demo firmware.
+  [firmware]="gcc-avr avr-libc binutils-avr"
+  # The real avrdude for Windows, cross-built from Debian's source package.
+  [avrdude]="dpkg-dev xz-utils bison flex cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64"
+  # The release zip, and the licences of what is linked into it.
+  [packaging]="zip unzip xz-utils mingw-w64-x86-64-dev gcc-mingw-w64-x86-64-posix-runtime base-files"
+  # The virtual display seen from a VNC viewer or a browser (scripts/start).
+  [vnc]="x11vnc novnc websockify"
+)
 
 tamrik_log() { printf '== %s\n' "$*" >&2; }
 
+# Installs the packages of the named groups that are missing. With everything installed it
+# costs one dpkg-query.
 tamrik_ensure_packages() {
-  local missing=() p
-  for p in "${TAMRIK_PACKAGES[@]}" "$@"; do
-    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  local group p wanted=() missing=()
+  if [ $# -eq 0 ]; then
+    echo "tamrik_ensure_packages: name the package groups (${!TAMRIK_PACKAGE_GROUPS[*]})" >&2
+    return 2
+  fi
+  for group in "$@"; do
+    if [ -z "${TAMRIK_PACKAGE_GROUPS[$group]+set}" ]; then
+      echo "tamrik_ensure_packages: no package group '$group' (${!TAMRIK_PACKAGE_GROUPS[*]})" >&2
+      return 2
+    fi
+    read -r -a p <<<"${TAMRIK_PACKAGE_GROUPS[$group]}"
+    wanted+=("${p[@]}")
+  done
+  local -A installed=() seen=()
+  local status name
+  while read -r status name; do
+    [ "$status" = installed ] && installed[$name]=1
+  done < <(dpkg-query -W -f='${db:Status-Status} ${Package}\n' "${wanted[@]}" 2>/dev/null || true)
+  for p in "${wanted[@]}"; do
+    [ -n "${installed[$p]:-}" ] || [ -n "${seen[$p]:-}" ] || missing+=("$p")
+    seen[$p]=1
   done
   [ ${#missing[@]} -eq 0 ] && return 0
   tamrik_log "installing: ${missing[*]}"
@@ -162,6 +205,42 @@ tamrik_russian_locale() {
   echo "$dir"
 }
 
+# Runs a Windows program under Wine as on a Russian Windows: the ANSI code page 1251, which
+# Wine takes from the Linux locale. TAMRIK_EXPECT_ACP tells a test the code page it must see.
+# It takes the shell's place (exec): call it last, or in a subshell.
+tamrik_exec_as_russian_windows() {
+  exec env LOCPATH="$(tamrik_russian_locale)" LC_ALL=ru_RU.UTF-8 TAMRIK_EXPECT_ACP=1251 wine "$@"
+}
+
+# Runs a Windows program under Wine with the display (UI) language of a Russian or an English
+# Windows: tamrik_exec_in_display_language ru|en PROGRAM [ARGUMENTS]. Wine takes the display
+# language from the Linux LC_MESSAGES of each process, and the programs it starts inherit it;
+# the ANSI code page (from LC_CTYPE) stays 1252, as on a Windows whose code page was never
+# changed. TAMRIK_EXPECT_DISPLAY tells a test the language it must see. It takes the shell's
+# place (exec): call it last, or in a subshell.
+tamrik_exec_in_display_language() {
+  local language=$1 messages
+  case "$language" in
+    ru) messages=ru_RU.UTF-8 ;;
+    en) messages=en_US.UTF-8 ;;  # a missing locale falls back to C: English as well
+    *) echo "display language: ru or en, not '$language'" >&2; return 2 ;;
+  esac
+  shift
+  exec env -u LC_ALL -u LANGUAGE LOCPATH="$(tamrik_russian_locale)" LC_CTYPE=C.UTF-8 LC_MESSAGES="$messages" \
+    TAMRIK_EXPECT_DISPLAY="$language" wine "$@"
+}
+
+# Writes the tool's settings file: tamrik_write_settings FILE HEX PORT BOARD AUTO, HEX a Linux
+# path. UTF-16 with a byte-order mark, as the tool writes it, so a path in any language reads
+# the same in any code page.
+tamrik_write_settings() {
+  local file=$1 hex=$2 port=$3 board=$4 auto=$5
+  { printf '\xff\xfe'
+    printf '[Init]\r\nHEX=%s\r\nPort=%s\r\nArduino=%s\r\nAuto=%s\r\n' "$(winepath -w "$hex")" "$port" "$board" "$auto" |
+      iconv -f UTF-8 -t UTF-16LE
+  } >"$file"
+}
+
 tamrik_build_windows() {
   cmake --preset windows >/dev/null
   cmake --build --preset windows -j2 "$@"
@@ -173,6 +252,6 @@ tamrik_build_native() {
 }
 
 # The real avrdude for Windows (tamrik_ensure_avrdude).
-source "$TAMRIK_ROOT/scripts/avrdude.sh"
+source "$TAMRIK_ROOT/scripts/lib/avrdude.sh"
 # The simulated Arduino Uno (tamrik_ensure_board, tamrik_board_start, tamrik_board_stop).
-source "$TAMRIK_ROOT/scripts/board.sh"
+source "$TAMRIK_ROOT/scripts/lib/board.sh"

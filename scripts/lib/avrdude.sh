@@ -14,7 +14,6 @@
 # TAMRIK_AVRDUDE_DIR, when set to a folder holding avrdude.exe, is used as it is.
 
 TAMRIK_CACHE="${TAMRIK_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tamrik-uploader}"
-TAMRIK_AVRDUDE_PACKAGES=(dpkg-dev xz-utils bison flex cmake make g++-mingw-w64-x86-64 binutils-mingw-w64-x86-64)
 # avrdude's own CMake options for the build, beside the MinGW-w64 toolchain file
 # (cmake/mingw-w64-x86_64.cmake) and the source path map (tamrik_build_avrdude); the release's
 # source/ tells them too.
@@ -189,7 +188,7 @@ tamrik_ensure_avrdude() {
         [ "$(cat "$d/recipe" 2>/dev/null)" = "$TAMRIK_AVRDUDE_RECIPE" ] && echo "${d%/}"
     done | tail -n1)
   if [ -z "$found" ]; then
-    tamrik_ensure_packages "${TAMRIK_AVRDUDE_PACKAGES[@]}" || return 1
+    tamrik_ensure_packages avrdude || return 1
     local work tree version start=$SECONDS
     mkdir -p "$TAMRIK_CACHE"
     work=$(mktemp -d "$TAMRIK_CACHE/avrdude-source.XXXXXX")

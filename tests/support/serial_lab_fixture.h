@@ -7,7 +7,7 @@
 
 #include <initializer_list>
 
-#include "win32/serial_lab.h"
+#include "support/serial_lab.h"
 
 namespace tamrik::testing {
 

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "support/child_windows.h"
 #include "ui/main_window_layout.h"
-#include "win32/child_windows.h"
 #include "win32/text_win32.h"
 
 namespace tamrik::testing {
