@@ -101,6 +101,8 @@ constexpr std::array<TextRow, static_cast<std::size_t>(TextId::kCount)> kTextTab
      "The file is too large for \"%1\", so only %2 baud (\"%3\") was tried: the board did not respond."},
     {TextId::kMissingPort, "Порт %1 не найден: подключите плату или выберите её порт.",
      "Port %1 was not found: connect the board or select its port."},
+    {TextId::kNoBoard, "Плата не выбрана: выберите «тип Arduino» в параметрах.",
+     "No board is selected: choose one under Board in Settings."},
     {TextId::kStalled,
      "Плата перестала отвечать во время записи: проверьте кабель; если у платы нет автосброса, нажмите на ней "
      "reset; прошейте снова.",

@@ -73,6 +73,7 @@ enum class TextId {
   kTwinCannotHold,
   kTwinOnlyUnanswered,
   kMissingPort,
+  kNoBoard,
   kStalled,
   kAvrdudeVersion,
   kOlderBuildWritten,

@@ -120,7 +120,7 @@ int FlashRunner::TwinOfBoard() const {
 void FlashRunner::StartFlashRun(FlashTrigger trigger) {
   const bool hidden = console_mode_.Is(ConsoleMode::kHidden);
   if (!hidden && !console_mode_.Is(ConsoleMode::kShown)) return;
-  if (const std::optional<std::string> missing = MissingPortReason()) return Refuse(*missing, next::Before::kNone);
+  if (const std::optional<std::string> missing = UnfitReason()) return Refuse(*missing, next::Before::kNone);
   if (std::holds_alternative<held::Stalled>(held_)) {
     // That avrdude has failed already; its last words are not waited for.
     parts_.launcher.StopHidden();
@@ -277,7 +277,12 @@ void FlashRunner::OnStartTimeOver() {
 
 // ---- The gate: every avrdude start ----
 
-std::optional<std::string> FlashRunner::MissingPortReason() const {
+std::optional<std::string> FlashRunner::UnfitReason() const {
+  // A line that takes the baud rate, with no board selected (a name this version does not
+  // know), would give avrdude an empty -b.
+  if (parts_.board != nullptr && parts_.board->TemplateUses(Placeholder::kBaud) &&
+      BoardAt(parts_.board->board()) == nullptr)
+    return std::string(texts_[TextId::kNoBoard]);
   if (!parts_.missing_port || (parts_.board != nullptr && !parts_.board->TemplateUses(Placeholder::kPort))) return std::nullopt;
   const std::string port = parts_.missing_port();
   if (port.empty()) return std::nullopt;
@@ -301,7 +306,7 @@ std::optional<std::string> FlashRunner::Readable(const std::string& line, std::s
 
 void FlashRunner::Launch(FlashStart start, bool retry) {
   // The port may have gone while the run waited to start, or while the first attempt ran.
-  if (const std::optional<std::string> missing = MissingPortReason()) return Ended(Failed(*missing));
+  if (const std::optional<std::string> missing = UnfitReason()) return Ended(Failed(*missing));
   if (!IsFresh(start.file)) return ReadAgain(start, retry);
   if (!retry) {
     // The check weighed the file against the twin of the board named now.

@@ -216,7 +216,8 @@ class FlashRunner {
   FlashRunner(const FlashRunner&) = delete;
   FlashRunner& operator=(const FlashRunner&) = delete;
 
-  // A port the system does not list is said (the failure status) and nothing starts.
+  // A port the system does not list, or no board selected for a line that takes the baud
+  // rate, is said (the failure status) and nothing starts.
   // Otherwise the HEX file is read first (when the line names it), and the run starts when its
   // bytes arrive (OnHexRead): a file that cannot be flashed is refused; one still being
   // written, in auto-flash mode, is left to its next rewrite ("Прошивка изменилась!"). A
@@ -299,7 +300,9 @@ class FlashRunner {
 
   // ---- The gate ----
   bool IsFresh(const CheckedFile& file) const;
-  std::optional<std::string> MissingPortReason() const;
+  // Why no avrdude can start now: no board selected for a line that takes the baud rate, or
+  // a port the system does not list; nothing when both are there.
+  std::optional<std::string> UnfitReason() const;
   // Starts avrdude with the start's file, or reads the file again first; retry: the start is
   // the twin's, after a first attempt that this run has ended.
   void Launch(FlashStart start, bool retry);

@@ -137,6 +137,23 @@ TEST(FlashRun, AMissingAvrdudeIsAFailureThatSaysSo) {
   EXPECT_NE(StatusTextOf(main).find(L"avrdude.exe"), std::wstring::npos) << Narrow(StatusTextOf(main));
 }
 
+// A settings file naming a board this version does not know (one written by a newer version)
+// leaves no board selected: a click says so, and avrdude is never started with an empty -b.
+TEST(FlashRun, AnUnknownStoredBoardIsSaidAndNoAvrdudeRuns) {
+  ToolFolder folder;
+  folder.AddAvrdude("exit 0\n");
+  folder.Write(L"Init", L"HEX", folder.path() + L"\\fw.hex");
+  folder.Write(L"Init", L"Arduino", L"Teensy 4.1");
+  ToolProcess process(folder, L"");
+  HWND main = process.WaitForWindow(kMainClass);
+  ASSERT_NE(main, nullptr);
+  ClickStatus(main);
+  ASSERT_TRUE(WaitUntil([&] { return StartsWith(StatusTextOf(main), kFailed); })) << Narrow(StatusTextOf(main));
+  // "Плата не выбрана"
+  EXPECT_NE(StatusTextOf(main).find(L"\u041f\u043b\u0430\u0442\u0430 \u043d\u0435 \u0432\u044b\u0431\u0440\u0430\u043d\u0430"), std::wstring::npos) << Narrow(StatusTextOf(main));
+  EXPECT_TRUE(folder.AvrdudeStarts().empty());
+}
+
 TEST(FlashRun, ASilentAvrdudeKeepsFlashingUntilTheNextRunEndsIt) {
   Tool tool("hang\n");
   ASSERT_NE(tool.main, nullptr);

@@ -725,6 +725,37 @@ TEST_F(FlashRunTest, AMissingPortIsSaidAndNothingRuns) {
   EXPECT_TRUE(runner_.held_run());
 }
 
+// A board name this version does not know leaves no board selected: a line that takes the
+// baud rate would give avrdude an empty -b, so the run says to select the board; a line of
+// its own speed runs.
+TEST_F(FlashRunTest, NoBoardSelectedIsSaidWhereTheLineTakesTheBaudRate) {
+  const struct {
+    const char* name;
+    bool uses_baud;
+    std::vector<std::string> shown;
+    bool launched;
+  } cases[] = {
+      {"the built-in line", true, {"failure: Плата не выбрана: выберите «тип Arduino» в параметрах."}, false},
+      {"a line with a speed of its own", false, {"status Flashing"}, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Rig rig(*this, true, true);
+    auto& [clock, sink, launcher, board, reader, runner] = rig;
+    board.index = -1;
+    board.uses_baud = c.uses_baud;
+    reader.file = HexOfSize(100);
+    runner.ApplyConsoleMode(TData(0));
+    runner.StartFlashRun();
+    clock.Advance(1000);
+    std::vector<std::string> shown;
+    for (const auto& s : sink.shown) shown.push_back(s.what);
+    EXPECT_EQ(shown, c.shown);
+    EXPECT_EQ(!launcher.log.empty(), c.launched);
+    EXPECT_TRUE(reader.reads.empty() || c.launched) << "the file is not read for a run that cannot start";
+  }
+}
+
 // The file is read away from the window thread; the run starts when its bytes arrive; a newer
 // run or another path supersedes bytes still on their way, and after a rewrite the rebuilt file
 // is read again and decides.
