@@ -19,12 +19,12 @@
 
 #include "bench_table.h"
 #include "doubles/fake_settings_store.h"
-#include "doubles/formatter_line.h"
 #include "flash/board_table.h"
 #include "ports/port_list.h"
 #include "ports/port_scan_runner_win32.h"
 #include "ports/port_source_win32.h"
 #include "support/serial_lab.h"
+#include "ui/formatter_line.h"
 #include "ui/main_window_win32.h"
 #include "win32/drop_down_list_win32.h"
 #include "win32/messages_win32.h"
@@ -88,7 +88,7 @@ int NoticeBurstRow() {
   win32::PortScanRunnerWin32 scans(window.hwnd(), source);
   PortList* ports_ptr = nullptr;
   CommandFormatter formatter{{[&] { return ports_ptr->Port(); }, {}, {}}};
-  testing::FormatterLine line(formatter);
+  FormatterLine line(formatter);
   PortList ports({list, scans, line, store, window.timers(), {}, {}}, Texts(Language::kRussian));
   ports_ptr = &ports;
   Notices notices(ports);

@@ -17,6 +17,7 @@
 #include "ports/port_source_win32.h"
 #include "settings/settings_store_win32.h"
 #include "settings/unkept_settings.h"
+#include "ui/formatter_line.h"
 #include "ui/hex_input.h"
 #include "ui/hex_input_win32.h"
 #include "ui/main_window_win32.h"
@@ -83,12 +84,7 @@ class Application : public MainWindowEvents {
   BaudTable bauds_;
   CommandFormatter formatter_;
   BoardChoice board_choice_;
-  // The port list composes the line through it.
-  struct PortLine final : LineComposer {
-    explicit PortLine(CommandFormatter& f) : formatter(f) {}
-    void Compose() override { formatter.Compose(); }
-    CommandFormatter& formatter;
-  } port_line_;
+  FormatterLine port_line_;  // the port list composes the line through it
   PortScanRunnerWin32 port_scans_;  // a scan still running at the close is let go
   PortList ports_;
   FormTools form_tools_;

@@ -218,12 +218,7 @@ void FlashRunner::Decide(const next::Reading& reading, const std::optional<std::
       if (reading.before == next::Before::kFailed) return;  // that failure stays shown
       return parts_.status.ShowStatus(StatusIndex::kChanged);
     }
-    if (retry && file.twin_verdict->kind != HexVerdict::Kind::kFits) {
-      // A file the board's own room holds, or holds but for its size, is too large for the twin.
-      if (verdict->kind == HexVerdict::Kind::kFits || verdict->kind == HexVerdict::Kind::kTooLarge)
-        return Ended(TwinCannotHold(file));
-      return Refuse(HexFailureText(*verdict, file.room, texts_), reading.before);
-    }
+    // The twin's retry weighs the file against the twin's room at the gate.
     if (!retry && verdict->kind != HexVerdict::Kind::kFits && !file.twin_only)
       return Refuse(HexFailureText(*verdict, file.room, texts_), reading.before);
   }
@@ -308,6 +303,8 @@ void FlashRunner::Launch(FlashStart start, bool retry) {
   // The port may have gone while the run waited to start, or while the first attempt ran.
   if (const std::optional<std::string> missing = UnfitReason()) return Ended(Failed(*missing));
   if (!IsFresh(start.file)) return ReadAgain(start, retry);
+  if (retry && start.file.twin_verdict && start.file.twin_verdict->kind != HexVerdict::Kind::kFits)
+    return Ended(TwinRefusal(start.file));
   if (!retry) {
     // The check weighed the file against the twin of the board named now.
     start.speed = start.file.twin_only ? start.file.twin : -1;
@@ -392,9 +389,6 @@ void FlashRunner::OnHiddenNoAnswer(std::uint32_t run_id, const std::string& outp
   whole_output_ += output + "\r\n";
   parts_.launcher.StopHidden();
   SetHeld(held::None{});
-  // The file as checked, when nothing has changed since; otherwise the gate checks it again.
-  if (IsFresh(start.file) && start.file.twin_verdict && start.file.twin_verdict->kind != HexVerdict::Kind::kFits)
-    return Ended(TwinCannotHold(start.file));
   start.speed = twin;
   Launch(std::move(start), true);
 }
@@ -464,7 +458,11 @@ FlashRunner::Outcome FlashRunner::Succeeded(const FlashStart& start) const {
   return {true, {}, start.speed, std::move(detail)};
 }
 
-FlashRunner::Outcome FlashRunner::TwinCannotHold(const CheckedFile& file) const {
+FlashRunner::Outcome FlashRunner::TwinRefusal(const CheckedFile& file) const {
+  // A file that is no good at all is refused for itself.
+  const HexVerdict& own = *file.verdict;
+  if (own.kind != HexVerdict::Kind::kFits && own.kind != HexVerdict::Kind::kTooLarge)
+    return Failed(HexFailureText(own, file.room, texts_));
   const Board& twin = *BoardAt(file.twin);
   return Failed(FlashReasons::TwinCannotHold(texts_, *BoardAt(twin.twin), twin) + "\n" +
                 HexFailureText(*file.twin_verdict, RoomOf(file.twin), texts_) + "\n" +

@@ -318,8 +318,9 @@ class FlashRunner {
   // outcome: it shows, or a refusal waiting for it shows, and a read on its way learns it.
   void Ended(const Outcome& outcome);
   Outcome Succeeded(const FlashStart& start) const;
-  // The board did not answer at its own speed, and its twin's room cannot hold the file.
-  Outcome TwinCannotHold(const CheckedFile& file) const;
+  // The board did not answer at its own speed, and its twin's room cannot hold the file (or
+  // the file, read again meanwhile, cannot be flashed at all).
+  Outcome TwinRefusal(const CheckedFile& file) const;
   std::string FailureOf(const LaunchedRun& run, bool wrote, const AvrdudeExit& exit) const;
 
   std::uint32_t RoomOf(int index) const;

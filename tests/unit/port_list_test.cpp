@@ -10,10 +10,10 @@
 #include "doubles/fake_drop_down_list.h"
 #include "doubles/fake_port_source.h"
 #include "doubles/fake_settings_store.h"
-#include "doubles/formatter_line.h"
 #include "doubles/slow_port_scans.h"
 #include "flash/board_table.h"
 #include "settings/settings.h"
+#include "ui/formatter_line.h"
 
 namespace tamrik {
 namespace {
@@ -60,7 +60,7 @@ struct PortWorld {
   SlowPortScans scans{clock, source};
   FakeSettingsStore store;
   CommandFormatter formatter{{[this] { return ports.Port(); }, {}, {}}};
-  testing::FormatterLine line{formatter};
+  FormatterLine line{formatter};
   std::string note;   // the status tooltip's port note
   std::string label;  // the box's tooltip
   PortList ports{{list, scans, line, store, clock, [this](std::string_view t) { note = t; },

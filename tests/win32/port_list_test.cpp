@@ -15,13 +15,13 @@
 #include "capture.h"
 #include "doubles/fake_port_source.h"
 #include "doubles/fake_settings_store.h"
-#include "doubles/formatter_line.h"
 #include "flash/board_table.h"
 #include "ports/port_list.h"
 #include "ports/port_scan_runner_win32.h"
 #include "ports/port_source_win32.h"
 #include "pump.h"
 #include "support/serial_lab_fixture.h"
+#include "ui/formatter_line.h"
 #include "ui/main_window_win32.h"
 #include "win32/drop_down_list_win32.h"
 #include "win32/gdi_win32.h"
@@ -99,7 +99,7 @@ struct WiredPorts {
   ComboBoxList list;
   FakeSettingsStore store;
   CommandFormatter formatter{{[this] { return ports.Port(); }, {}, {}}};
-  testing::FormatterLine line{formatter};
+  FormatterLine line{formatter};
   PortScanRunnerWin32 scans;
   PortList ports;
 };

@@ -1,10 +1,11 @@
-// The port list's view of the parameter line, backed by a real formatter, as the tool wires it.
+// The port list's view of the parameter line: the formatter of the flash room, which the ports
+// room does not see.
 #pragma once
 
 #include "flash/board_table.h"
 #include "ports/port_list.h"
 
-namespace tamrik::testing {
+namespace tamrik {
 
 class FormatterLine final : public LineComposer {
  public:
@@ -15,4 +16,4 @@ class FormatterLine final : public LineComposer {
   CommandFormatter& formatter_;
 };
 
-}  // namespace tamrik::testing
+}  // namespace tamrik
